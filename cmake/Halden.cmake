@@ -1,0 +1,51 @@
+# Shared build settings and the helpers every folder uses.
+if(WIN32)
+  set(HALDEN_WINDOWS ON)
+else()
+  set(HALDEN_WINDOWS OFF)
+endif()
+
+set(HALDEN_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+
+if(HALDEN_WINDOWS)
+  # One self-contained program file each: the C and C++ runtimes are linked in.
+  string(APPEND CMAKE_EXE_LINKER_FLAGS " -static -static-libgcc -static-libstdc++")
+  string(APPEND CMAKE_SHARED_LINKER_FLAGS " -static -static-libgcc -static-libstdc++")
+  add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501)
+endif()
+
+if(HALDEN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# halden_defaults(<target>): warnings and the generated include folder.
+function(halden_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_include_directories(${target} PRIVATE ${HALDEN_GENERATED_DIR})
+endfunction()
+
+# halden_add_test(<name> SOURCES ... [LIBS ...])
+# One test program, registered as one CTest test. On the Windows build CTest runs it under
+# Wine through the cross-compiling emulator.
+function(halden_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  halden_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()
+
+# halden_add_fuzzer(<name> SOURCES ... [LIBS ...]): a libFuzzer target (fuzz build only).
+function(halden_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT HALDEN_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  halden_defaults(${name})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()

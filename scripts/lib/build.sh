@@ -1,0 +1,29 @@
+# Sourced by scripts: configure and build the native, sanitizer, fuzz and Windows trees.
+
+halden_configure_build() {
+  local root=$1 name=$2
+  shift 2
+  local dir=$root/build/$name
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$root/build/$name-configure.log" 2>&1 ||
+      { cat "$root/build/$name-configure.log" >&2; return 1; }
+  fi
+  cmake --build "$dir" -j"$(nproc)" >"$root/build/$name-build.log" 2>&1 ||
+    { grep -E 'error|Error' -A3 "$root/build/$name-build.log" | head -60 >&2; return 1; }
+}
+
+halden_build_all() {
+  local root=$1
+  mkdir -p "$root/build"
+  echo "== native build"
+  halden_configure_build "$root" native || return 1
+  echo "== sanitizer build"
+  halden_configure_build "$root" sanitize -DHALDEN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug || return 1
+  echo "== fuzz build"
+  halden_configure_build "$root" fuzz -DHALDEN_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ || return 1
+  echo "== Windows dependencies"
+  halden_windows_deps "$root" || return 1
+  echo "== Windows build"
+  halden_configure_build "$root" windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release || return 1
+}

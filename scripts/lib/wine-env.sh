@@ -1,0 +1,57 @@
+# Sourced by scripts: the Wine prefix of the build tree, an Xvfb display and a persistent
+# wineserver for a run of Windows programs.
+
+halden_wine_env() {
+  local root=$1
+  export WINEPREFIX=${HALDEN_WINEPREFIX:-$root/build/wineprefix}
+  export WINEARCH=win64
+  export WINEDEBUG=${WINEDEBUG:--all}
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+# Starts Xvfb on a free display and exports DISPLAY. Stopped by halden_stop_display.
+halden_start_display() {
+  local n=90
+  while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
+  Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  HALDEN_XVFB_PID=$!
+  export DISPLAY=:$n
+  local i
+  for i in $(seq 1 50); do
+    [ -e /tmp/.X11-unix/X$n ] && return 0
+    sleep 0.1
+  done
+  echo "Xvfb did not start" >&2
+  return 1
+}
+
+halden_stop_display() {
+  if [ -n "${HALDEN_XVFB_PID:-}" ]; then
+    kill "$HALDEN_XVFB_PID" 2>/dev/null
+    wait "$HALDEN_XVFB_PID" 2>/dev/null
+    HALDEN_XVFB_PID=
+  fi
+}
+
+# Creates the prefix once: no .NET or HTML engine, a 1024 x 768 virtual desktop as the default
+# so that full-screen devices get the usual display modes.
+halden_wine_prefix() {
+  [ -f "$WINEPREFIX/.halden-ready" ] && return 0
+  echo "== creating the Wine prefix $WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+  wineserver -w
+  touch "$WINEPREFIX/.halden-ready"
+}
+
+halden_start_wineserver() {
+  wineserver -p >/dev/null 2>&1
+}
+
+halden_stop_wineserver() {
+  wineserver -k >/dev/null 2>&1
+  wineserver -w >/dev/null 2>&1
+}
