@@ -49,3 +49,6 @@ function(halden_add_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
+
+# Where the Windows tree finds the content that the native tree generates.
+set(HALDEN_MEDIA_DIR "${CMAKE_SOURCE_DIR}/build/native/media" CACHE PATH "Generated content (archives, car files, icons, pictures)")
