@@ -59,8 +59,8 @@ class Assembler {
     Instruction(line, *info, cursor);
   }
 
-  void Finish(unsigned lastLine) {
-    if (!haveVersion_) Error(lastLine, "missing version statement (vs.1.0 or vs.1.1)");
+  void Finish() {
+    if (!haveVersion_) Error(1, "missing version statement (vs.1.0 or vs.1.1)");
     out_.tokens.push_back(kEnd);
   }
 
@@ -241,7 +241,7 @@ bool AssembleVertexShader(const char* text, std::size_t length, ShaderAssembly& 
     ++i;
   }
   if (inBlockComment) assembler.Error(line - 1, "comment not closed");
-  assembler.Finish(line > 1 ? line - 1 : 1);
+  assembler.Finish();
   if (assembler.Failed()) {
     out.tokens.clear();
     out.constants.clear();
