@@ -1,0 +1,93 @@
+// The saver's one application object: the scene supplied through the base class's hooks.
+#pragma once
+#include <d3dx8.h>
+
+#include <cstdint>
+
+#include "c3d_model.h"
+#include "camera_motion.h"
+#include "particle_system.h"
+#include "saver_application.h"
+#include "saver_settings.h"
+#include "scene_settings.h"
+
+// The full-screen quad that darkens the frame during a fade: x, y, z, rhw, colour.
+struct FadeVertex {
+  float x, y, z, rhw;
+  uint32_t colour;
+};
+static_assert(sizeof(FadeVertex) == 20);
+inline constexpr DWORD kFadeVertexFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+inline constexpr int kLampCount = 8;
+extern const D3DXVECTOR3 kLampPositions[kLampCount];
+
+class SceneApp : public SaverApplication {
+ public:
+  SceneApp();
+  ~SceneApp() override;
+
+  void SetDefaults() override;
+  int32_t ReadSceneSettings() override;
+  void ReservedHook2() override {}
+  void ResetCarName() override;
+  LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  void ReservedHook7(uint32_t) override {}
+  // The music player comes with the sound manager; until then the music hooks do nothing.
+  void UpdateMusic() override {}
+  void StartMusic() override {}
+  void StopMusic() override {}
+  int32_t QueryVertexShaderCaps() override;
+  int32_t SetFixedRenderStates(IDirect3DDevice8* device) override;
+  int32_t LoadScene(IDirect3DDevice8* device) override;
+  int32_t OnSceneLoaded(IDirect3DDevice8* device) override;
+  int32_t UpdateFrame(IDirect3DDevice8* device, float elapsedMilliseconds) override;
+  int32_t RenderFrame(IDirect3DDevice8* device) override;
+  int32_t OnExit() override;
+
+  virtual int32_t UpdateFade(IDirect3DDevice8* device, float step);
+  virtual int32_t DrawFadeOverlay(IDirect3DDevice8* device);
+  virtual int32_t DrawSmoke(IDirect3DDevice8* device);
+  virtual int32_t DrawFlares(IDirect3DDevice8* device);
+  virtual int32_t CreateCarShader(IDirect3DDevice8* device);
+  virtual int32_t SetShaderConstants(IDirect3DDevice8* device);
+
+  void RestartTimer();
+
+  // Members, in declaration order.
+  CarRecord carRecord{};
+  D3DXMATRIX projection{};
+  D3DXMATRIX view{};
+  D3DXMATRIX billboard{};
+  float stepRing[kStepRingSize] = {};
+  int32_t stepIndex = 0;
+  DWORD carShader = 0;
+  C3dModel mapModel;
+  C3dModel carModel;
+  ParticleSystem smoke{};
+  ParticleSystem flare{};
+  IDirect3DTexture8* smokeTexture = nullptr;
+  IDirect3DTexture8* flareTexture = nullptr;
+  IDirect3DCubeTexture8* cubeTexture = nullptr;
+  IDirect3DVertexBuffer8* fadeOverlay = nullptr;
+  D3DXVECTOR3 eye{};
+  int32_t fadeState = 0;
+  int32_t fadeLevel = 0;
+  SceneSettings sceneSettings{};
+
+ private:
+  // Writes the fade level into the overlay's four vertices (black with that alpha).
+  void WriteFadeColour(uint32_t colour);
+  int32_t CreateFadeOverlay(IDirect3DDevice8* device);
+  int32_t LoadCar(IDirect3DDevice8* device);
+  int32_t LoadEffects(IDirect3DDevice8* device);
+  void CreateParticles(IDirect3DDevice8* device);
+};
+
+// The camera's state for the process.
+extern CameraState sceneCamera;
+// The random numbers of the scene: the C library's generator, never seeded.
+int SceneRandom();
+// Draws the first sweep's duration; runs once, right after the application object is made.
+void InitCameraMoveDuration();
+// True when the path names an existing file or folder.
+bool FileExists(const char* path);
