@@ -1,0 +1,474 @@
+// Turns one TORCS car (AC3D model, SGI textures, XML set-up) into the saver's car content:
+// "car.c3d" and its textures in the output folder.
+//   gen_car TORCS_CAR_FOLDER OUTPUT_FOLDER
+// The painted panels become the mesh "1body" (neutral texture, so the body colour shows true),
+// the glazing meshes whose names begin with "wind", and lights, lenses, interior and trim keep
+// textures of their own. Wheels are built here at the axle positions and sizes of the XML.
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include "c3d.h"
+#include "image.h"
+#include "noise.h"
+#include "shapes.h"
+
+using namespace media;
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+std::string Upper(std::string s)
+{
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool Contains(const std::string& s, std::initializer_list<const char*> words)
+{
+    for (const char* w : words)
+        if (s.find(w) != std::string::npos) return true;
+    return false;
+}
+
+enum class Role { Body, Window, Lamp, Lens, Interior, Trim };
+
+// Sorts a part of the TORCS model by its object name.
+Role RoleOf(const std::string& objectName)
+{
+    const std::string n = Upper(objectName);
+    if (n.rfind("WI", 0) == 0) {
+        if (Contains(n, {"LIGHT", "LIGH"})) return Role::Lens;
+        if (Contains(n, {"GRILL"})) return Role::Trim;
+        return Role::Window;
+    }
+    if (Contains(n, {"LIGHT", "LAMP", "BULB", "BULP"})) return Role::Lamp;
+    if ((n.rfind("BODY", 0) == 0 || Contains(n, {"CARBODY", "MAINBODY"})) && !Contains(n, {"BOTT", "INSI"})) return Role::Body;
+    if (Contains(n, {"COCKPIT", "CABIN", "SEAT", "DRIVER", "STEERING", "STEERINGWHE", "CONSOLE", "DASH", "ROLLBAR",
+                     "GIRTH", "INSIDE", "INNER", "INSIDETOP", "CELL"}))
+        return Role::Interior;
+    if (Contains(n, {"BOTTOM", "DIFFUS", "EXHAUS", "WHEELFRAME", "WHEELSHIELD", "GRILL", "INLET", "INL", "OUTLET",
+                     "ANTENNA", "WIPER", "LICEN", "PLATE", "BRAKE", "MESH"}))
+        return Role::Trim;
+    return Role::Body;
+}
+
+// ---- car set-up from the XML ----
+
+struct WheelSpec {
+    float x = 0, z = 0;    // centre along the car and across it (scene units)
+    float radius = 0.33f;  // tyre outer radius
+    float rimRadius = 0.23f;
+    float width = 0.25f;
+};
+
+float XmlNumber(const std::string& xml, const std::string& section, const std::string& name, float fallback)
+{
+    const size_t at = xml.find("name=\"" + section + "\"");
+    if (at == std::string::npos) return fallback;
+    const size_t end = xml.find("</section>", at);
+    const size_t attr = xml.find("name=\"" + name + "\"", at);
+    if (attr == std::string::npos || attr > end) return fallback;
+    const size_t val = xml.find("val=\"", attr);
+    if (val == std::string::npos) return fallback;
+    return std::strtof(xml.c_str() + val + 5, nullptr);
+}
+
+std::vector<WheelSpec> ReadWheels(const std::string& xml)
+{
+    std::vector<WheelSpec> wheels;
+    for (const char* axle : {"Front", "Rear"}) {
+        const float x = XmlNumber(xml, std::string(axle) + " Axle", "xpos", axle[0] == 'F' ? 1.3f : -1.3f);
+        const std::string section = std::string(axle) + " Right Wheel";
+        WheelSpec w;
+        w.x = x;
+        w.rimRadius = XmlNumber(xml, section, "rim diameter", 17) * 0.0254f / 2;
+        w.width = XmlNumber(xml, section, "tire width", 255) / 1000;
+        w.radius = w.rimRadius + w.width * XmlNumber(xml, section, "tire height-width ratio", 0.4f);
+        const float y = std::fabs(XmlNumber(xml, section, "ypos", 0.8f));
+        for (float side : {-1.0f, 1.0f}) {
+            w.z = side * y;
+            wheels.push_back(w);
+        }
+    }
+    return wheels;
+}
+
+// ---- geometry ----
+
+struct Builder {
+    C3dMesh mesh;
+    // Adds a triangle, wound so that it shows its front to a viewer on the side `outward` points to.
+    void Triangle(Vec3 a, Vec3 b, Vec3 c, Vec2 ta, Vec2 tb, Vec2 tc, Vec3 outward)
+    {
+        // Visible triangles run counter-clockwise on the screen: their edge cross product points
+        // away from the viewer.
+        if (Dot(Cross(b - a, c - a), outward) > 0) {
+            std::swap(b, c);
+            std::swap(tb, tc);
+        }
+        const Vec3 n = Normalised(Cross(c - a, b - a));
+        const std::uint32_t base = static_cast<std::uint32_t>(mesh.positions.size());
+        for (const Vec3& p : {a, b, c}) {
+            mesh.positions.push_back(p);
+            mesh.normals.push_back(n);
+        }
+        for (const Vec2& t : {ta, tb, tc}) mesh.uv.push_back(t);
+        C3dFace f;
+        for (std::uint32_t k = 0; k < 3; ++k) f.p[k] = f.t[k] = base + k;
+        mesh.faces.push_back(f);
+    }
+};
+
+// Tyre: a ring with rounded shoulders, textured with the tread across the running surface.
+void AddTyre(Builder& tyre, const WheelSpec& w)
+{
+    const int segments = 40;
+    // Profile in (radius, lateral offset) from the inner bead over the tread to the outer bead.
+    const float r0 = w.rimRadius, r1 = w.radius, hw = w.width / 2;
+    const std::vector<std::pair<float, float>> profile = {
+        {r0, -hw * 0.92f}, {r1 - 0.045f, -hw}, {r1 - 0.012f, -hw * 0.96f}, {r1, -hw * 0.8f},
+        {r1, hw * 0.8f},   {r1 - 0.012f, hw * 0.96f}, {r1 - 0.045f, hw}, {r0, hw * 0.92f}};
+    const float vs[] = {0.0f, 0.2f, 0.27f, 0.32f, 0.68f, 0.73f, 0.8f, 1.0f};
+    const Vec3 centre{w.x, w.radius, w.z};
+    for (int i = 0; i < segments; ++i) {
+        const float a0 = 2 * kPi * i / segments, a1 = 2 * kPi * (i + 1) / segments;
+        for (size_t j = 0; j + 1 < profile.size(); ++j) {
+            auto point = [&](float a, size_t k) {
+                return centre + Vec3{std::cos(a) * profile[k].first, std::sin(a) * profile[k].first, profile[k].second};
+            };
+            const Vec3 p00 = point(a0, j), p10 = point(a1, j), p01 = point(a0, j + 1), p11 = point(a1, j + 1);
+            const float u0 = i * 8.0f / segments, u1 = (i + 1) * 8.0f / segments;
+            const Vec3 mid = (p00 + p11) * 0.5f;
+            const Vec3 out = Normalised(Vec3{mid.x - centre.x, mid.y - centre.y, 0} +
+                                        Vec3{0, 0, (profile[j].second + profile[j + 1].second) * 4});
+            tyre.Triangle(p00, p10, p11, {u0, vs[j]}, {u1, vs[j]}, {u1, vs[j + 1]}, out);
+            tyre.Triangle(p00, p11, p01, {u0, vs[j]}, {u1, vs[j + 1]}, {u0, vs[j + 1]}, out);
+        }
+    }
+}
+
+// Rim: a dished disc on each face of the wheel carrying the spoke picture, and the barrel.
+void AddRim(Builder& rim, const WheelSpec& w)
+{
+    const int segments = 40;
+    const Vec3 centre{w.x, w.radius, w.z};
+    for (float side : {-1.0f, 1.0f}) {
+        const float face = side * (w.width / 2 * 0.86f);
+        const float hub = side * (w.width / 2 * 0.55f);
+        const Vec3 axis{0, 0, side};
+        for (int i = 0; i < segments; ++i) {
+            const float a0 = 2 * kPi * i / segments, a1 = 2 * kPi * (i + 1) / segments;
+            auto at = [&](float a, float r, float z) { return centre + Vec3{std::cos(a) * r, std::sin(a) * r, z}; };
+            auto tc = [&](float a, float r) {
+                const float s = r / w.rimRadius * 0.5f;
+                return Vec2{0.5f + std::cos(a) * s * side, 0.5f + std::sin(a) * s};
+            };
+            const float rOuter = w.rimRadius, rInner = w.rimRadius * 0.18f;
+            // Spoke disc from the hub to the rim lip, slightly dished towards the hub.
+            rim.Triangle(at(a0, rOuter, face), at(a1, rOuter, face), at(a1, rInner, hub), tc(a0, rOuter), tc(a1, rOuter),
+                         tc(a1, rInner), axis);
+            rim.Triangle(at(a0, rOuter, face), at(a1, rInner, hub), at(a0, rInner, hub), tc(a0, rOuter), tc(a1, rInner),
+                         tc(a0, rInner), axis);
+            rim.Triangle(at(a0, rInner, hub), at(a1, rInner, hub), centre + Vec3{0, 0, hub}, tc(a0, rInner), tc(a1, rInner),
+                         {0.5f, 0.5f}, axis);
+        }
+    }
+}
+
+// ---- textures ----
+
+Image NeutralPaint(const Image& skin)
+{
+    // Keeps the panel lines and small details of the original skin, drops its colours, so that
+    // the body colour the user picks is what shows.
+    Image luminance(skin.width(), skin.height());
+    for (int y = 0; y < skin.height(); ++y)
+        for (int x = 0; x < skin.width(); ++x) {
+            const Colour& c = skin.at(x, y);
+            const float l = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+            luminance.at(x, y) = {l, l, l, 1};
+        }
+    Image blurred = luminance;
+    blurred.Blur(std::max(2, skin.width() / 96));
+    Image paint(skin.width(), skin.height());
+    for (int y = 0; y < skin.height(); ++y)
+        for (int x = 0; x < skin.width(); ++x) {
+            const float detail = luminance.at(x, y).r - blurred.at(x, y).r;
+            const float v = std::clamp(0.94f + 0.9f * detail, 0.62f, 1.0f);
+            paint.at(x, y) = {v, v, v, 1};
+        }
+    return paint;
+}
+
+Image TyreTexture()
+{
+    // u runs around the tyre (8 repeats), v across it: sidewall, shoulder, tread, shoulder, sidewall.
+    Image image(128, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const float u = (x + 0.5f) / 128, v = (y + 0.5f) / 256;
+            Colour c = Rgb(34, 34, 36);
+            if (v > 0.3f && v < 0.7f) {
+                const float groove = std::fabs(std::fmod(u * 6 + std::fabs(v - 0.5f) * 4, 1.0f) - 0.5f);
+                c = groove < 0.07f ? Rgb(14, 14, 15) : Rgb(40, 40, 42);
+                if (std::fabs(v - 0.42f) < 0.012f || std::fabs(v - 0.58f) < 0.012f) c = Rgb(12, 12, 13);
+            } else if (v < 0.2f || v > 0.8f) {
+                c = Scale(Rgb(44, 44, 47), 0.9f + 0.2f * HashNoise(x, y, 2));
+                if (std::fabs(v - 0.1f) < 0.015f || std::fabs(v - 0.9f) < 0.015f) c = Rgb(70, 70, 74);
+            }
+            image.at(x, y) = c;
+        }
+    return image;
+}
+
+Image RimTexture()
+{
+    // Five-spoke alloy seen face on, centred; the outer ring is the rim lip.
+    constexpr int kSize = 256;
+    Image image(kSize, kSize, Rgb(20, 21, 24));
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = (x + 0.5f) / kSize * 2 - 1, dy = (y + 0.5f) / kSize * 2 - 1;
+            const float r = std::hypot(dx, dy), a = std::atan2(dy, dx);
+            const float shine = 0.8f + 0.2f * std::cos(a * 2 + 0.6f);
+            Colour metal = Scale(Rgb(200, 204, 212), shine);
+            Colour c = Rgb(22, 23, 26);
+            const float spoke = std::fabs(std::remainder(a, 2 * kPi / 5)) * r;
+            if (r > 0.88f) c = Scale(metal, 0.92f);
+            else if (r < 0.26f) c = Scale(metal, r < 0.1f ? 0.55f : 0.95f);
+            else if (spoke < 0.09f + 0.05f * (1 - r)) c = metal;
+            if (r > 0.86f && r < 0.88f) c = Rgb(60, 62, 68);
+            image.at(x, y) = c;
+        }
+    return image;
+}
+
+Image GlassTexture()
+{
+    Image image(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float v = 0.88f + 0.12f * (1 - y / 64.0f);
+            image.at(x, y) = {v, v, v, 1};
+        }
+    return image;
+}
+
+Image Fit(const Image& image, int maxSize)
+{
+    int w = image.width(), h = image.height();
+    while (w > maxSize || h > maxSize) w /= 2, h /= 2;
+    return (w == image.width() && h == image.height()) ? image : image.Resized(std::max(w, 1), std::max(h, 1));
+}
+
+// ---- model ----
+
+struct Source {
+    const aiScene* scene = nullptr;
+    std::string folder;
+};
+
+struct Piece {
+    Role role;
+    std::string texture;  // TORCS texture file name
+    Builder builder;
+};
+
+void Collect(const Source& source, const aiNode* node, aiMatrix4x4 transform, std::map<std::string, Piece>& pieces)
+{
+    transform = transform * node->mTransformation;
+    const Role role = RoleOf(node->mName.C_Str());
+    for (unsigned i = 0; i < node->mNumMeshes; ++i) {
+        const aiMesh* mesh = source.scene->mMeshes[node->mMeshes[i]];
+        aiString texture;
+        source.scene->mMaterials[mesh->mMaterialIndex]->GetTexture(aiTextureType_DIFFUSE, 0, &texture);
+        std::string textureName = texture.C_Str();
+        if (const size_t slash = textureName.find_last_of("/\\"); slash != std::string::npos) textureName = textureName.substr(slash + 1);
+        Role pieceRole = role;
+        // Only parts painted through the main skin take the body colour.
+        if (pieceRole == Role::Body && Contains(Upper(textureName), {"CARBON", "DRIVER", "GRILL"})) pieceRole = Role::Trim;
+        const std::string key = std::to_string(static_cast<int>(pieceRole)) + "|" + textureName;
+        Piece& piece = pieces.try_emplace(key, Piece{pieceRole, textureName, {}}).first->second;
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+            const aiFace& face = mesh->mFaces[f];
+            if (face.mNumIndices != 3) continue;
+            Vec3 p[3];
+            Vec2 t[3];
+            for (int k = 0; k < 3; ++k) {
+                const aiVector3D v = transform * mesh->mVertices[face.mIndices[k]];
+                // AC3D is right-handed with y up; the scene is left-handed: mirror z.
+                p[k] = {v.x, v.y, -v.z};
+                if (mesh->HasTextureCoords(0)) t[k] = {mesh->mTextureCoords[0][face.mIndices[k]].x, mesh->mTextureCoords[0][face.mIndices[k]].y};
+            }
+            // Keep the model's own winding: counter-clockwise from the front in AC3D stays
+            // counter-clockwise on the screen after the mirror; the builder then needs the
+            // direction the face shows to, which is against its edge cross product.
+            const Vec3 facing = Cross(p[2] - p[0], p[1] - p[0]);
+            if (Dot(facing, facing) < 1e-16f) continue;
+            piece.builder.Triangle(p[0], p[1], p[2], t[0], t[1], t[2], facing);
+        }
+    }
+    for (unsigned i = 0; i < node->mNumChildren; ++i) Collect(source, node->mChildren[i], transform, pieces);
+}
+
+// A copy of a mesh with every face turned round, so that thin glass also shows from inside.
+C3dMesh Reversed(const C3dMesh& mesh, const std::string& name)
+{
+    C3dMesh back = mesh;
+    back.name = name;
+    for (C3dFace& f : back.faces) {
+        std::swap(f.p[1], f.p[2]);
+        std::swap(f.t[1], f.t[2]);
+    }
+    for (Vec3& n : back.normals) n = n * -1.0f;
+    return back;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: gen_car TORCS_CAR_FOLDER OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    std::string folder = argv[1];
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    const std::string carName = folder.substr(folder.find_last_of('/') + 1);
+    const std::string out = argv[2];
+    if (!MakeDirectories(out)) return 1;
+
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(folder + "/" + carName + ".acc", aiProcess_Triangulate);
+    if (!scene || !scene->mRootNode) {
+        std::fprintf(stderr, "gen_car: cannot read %s: %s\n", carName.c_str(), importer.GetErrorString());
+        return 1;
+    }
+    const std::vector<WheelSpec> wheels = ReadWheels(ReadText(folder + "/" + carName + ".xml"));
+
+    std::map<std::string, Piece> pieces;
+    Collect({scene, folder}, scene->mRootNode, aiMatrix4x4(), pieces);
+
+    // The body stands on its wheels: the model's lowest point sits at the ride height.
+    float lowest = 1e9f;
+    for (const auto& [key, piece] : pieces)
+        for (const Vec3& p : piece.builder.mesh.positions) lowest = std::min(lowest, p.y);
+    const float ride = 0.09f - lowest;
+
+    // Textures: each TORCS picture once, as JPEG; the skin also as the neutral paint.
+    std::map<std::string, std::string> entryOf;  // TORCS texture -> entry name
+    C3dModelData model;
+    bool ok = true;
+    auto addTexture = [&](const std::string& torcsName) -> std::string {
+        if (torcsName.empty()) return "";
+        auto found = entryOf.find(torcsName);
+        if (found != entryOf.end()) return found->second;
+        Image image;
+        if (!ReadSgi(folder + "/" + torcsName, image)) {
+            std::fprintf(stderr, "gen_car: %s: cannot read texture %s\n", carName.c_str(), torcsName.c_str());
+            entryOf[torcsName] = "";
+            return "";
+        }
+        std::string entry = Upper(torcsName.substr(0, torcsName.find('.')));
+        if (entry == Upper(carName)) entry = "SKIN";
+        entry = entry.substr(0, 20) + ".JPG";
+        ok &= WriteJpeg(Fit(image, 512), out + "/" + entry, 88);
+        if (entry == "SKIN.JPG") ok &= WriteJpeg(NeutralPaint(Fit(image, 512)), out + "/PAINT.JPG", 88);
+        entryOf[torcsName] = entry;
+        return entry;
+    };
+    ok &= WriteJpeg(GlassTexture(), out + "/GLASS.JPG", 90);
+    ok &= WriteJpeg(TyreTexture(), out + "/TYRE.JPG", 88);
+    ok &= WriteJpeg(RimTexture(), out + "/RIM.JPG", 90);
+
+    auto material = [&](const std::string& texture, Colour c, float reflectivity) {
+        model.materials.push_back({texture, "", c.r, c.g, c.b, c.a, reflectivity});
+        return static_cast<std::uint32_t>(model.materials.size() - 1);
+    };
+    std::map<Role, int> counters;
+    C3dMesh windowMesh;
+    for (auto& [key, piece] : pieces) {
+        C3dMesh mesh = std::move(piece.builder.mesh);
+        if (mesh.faces.empty()) continue;
+        for (Vec3& p : mesh.positions) p.y += ride;
+        const std::string texture = addTexture(piece.texture);
+        const int n = counters[piece.role]++;
+        auto named = [&](const char* base) { return n == 0 ? std::string(base) : std::string(base) + "_" + std::to_string(n); };
+        switch (piece.role) {
+        case Role::Body:
+            mesh.name = named("1body");
+            mesh.material = material(texture == "SKIN.JPG" ? "PAINT.JPG" : texture, {1, 1, 1, 1}, 0.38f);
+            break;
+        case Role::Window:
+            mesh.name = named("wind");
+            mesh.material = material("GLASS.JPG", {0.1f, 0.12f, 0.15f, 0.6f}, 0.45f);
+            break;
+        case Role::Lamp:
+            mesh.name = named("lamps");
+            mesh.material = material(texture, {1, 1, 1, 1}, 0.2f);
+            break;
+        case Role::Lens:
+            mesh.name = named("lens");
+            mesh.material = material("GLASS.JPG", {0.92f, 0.94f, 0.98f, 0.3f}, 0.5f);
+            break;
+        case Role::Interior:
+            mesh.name = named("interior");
+            mesh.material = material(texture, {0.62f, 0.62f, 0.66f, 1}, 0);
+            break;
+        case Role::Trim:
+            mesh.name = named("trim");
+            mesh.material = material(texture, {0.85f, 0.85f, 0.88f, 1}, 0.08f);
+            break;
+        }
+        if (piece.role == Role::Window) model.meshes.push_back(Reversed(mesh, mesh.name + "_in"));
+        model.meshes.push_back(std::move(mesh));
+    }
+    // The painted body is the first mesh of the file, as the saver draws it first.
+    std::stable_partition(model.meshes.begin(), model.meshes.end(), [](const C3dMesh& m) { return m.name == "1body"; });
+
+    Builder tyres, rims;
+    tyres.mesh.name = "wheel_tyres";
+    rims.mesh.name = "wheel_rims";
+    for (const WheelSpec& w : wheels) {
+        AddTyre(tyres, w);
+        AddRim(rims, w);
+    }
+    tyres.mesh.material = material("TYRE.JPG", {0.9f, 0.9f, 0.9f, 1}, 0.04f);
+    rims.mesh.material = material("RIM.JPG", {1, 1, 1, 1}, 0.35f);
+    model.meshes.push_back(std::move(tyres.mesh));
+    model.meshes.push_back(std::move(rims.mesh));
+
+    for (C3dMesh& mesh : model.meshes) ShareEqualVertices(mesh);
+    std::string error;
+    const std::vector<std::uint8_t> bytes = EncodeC3d(C3dKind::Car, model, error);
+    if (bytes.empty()) {
+        std::fprintf(stderr, "gen_car: %s: %s\n", carName.c_str(), error.c_str());
+        return 1;
+    }
+    ok &= WriteFile(out + "/car.c3d", bytes);
+    std::printf("gen_car %s: %zu meshes, %zu materials, %.2f s\n", carName.c_str(), model.meshes.size(), model.materials.size(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    return ok ? 0 : 1;
+}
