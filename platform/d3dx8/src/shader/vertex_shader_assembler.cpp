@@ -1,6 +1,8 @@
 // vs.1.0 / vs.1.1 assembler. The text is read statement by statement (one per line);
 // comments run from ';' or "//" to the end of the line, or between "/*" and "*/".
 #include <cstring>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "d3dx8/shader_assembler.h"
@@ -24,6 +26,13 @@ std::uint32_t SourceToken(const Operand& s) {
 bool IsReplicate(const Operand& s) {
   const std::uint32_t first = s.swizzle & 3;
   return s.swizzle == (first | first << 2 | first << 4 | first << 6);
+}
+
+// Concatenates message parts (avoids a false -Wrestrict warning of GCC 12 on literal + string).
+std::string Join(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text.append(part);
+  return text;
 }
 
 bool SameRegister(const Operand& a, const Operand& b) {
@@ -53,7 +62,7 @@ class Assembler {
     }
     const InstructionInfo* info = FindInstruction(mnemonic);
     if (info == nullptr) {
-      Error(line, mnemonic.empty() ? "expected an instruction" : "unknown instruction '" + mnemonic + "'");
+      Error(line, mnemonic.empty() ? "expected an instruction" : Join({"unknown instruction '", mnemonic, "'"}));
       return;
     }
     Instruction(line, *info, cursor);
@@ -65,7 +74,7 @@ class Assembler {
   }
 
   void Error(unsigned line, const std::string& message) {
-    out_.errors += "shader(" + std::to_string(line) + "): error: " + message + "\n";
+    out_.errors += Join({"shader(", std::to_string(line), "): error: ", message, "\n"});
     failed_ = true;
   }
 
@@ -129,7 +138,7 @@ class Assembler {
       error = ParseDestination(cursor, addressAllowed, destination);
       for (unsigned i = 0; error.empty() && i < info.sourceCount; ++i) {
         if (!cursor.Match(',')) {
-          error = "'" + std::string(info.mnemonic) + "' needs " + std::to_string(info.sourceCount + 1) + " operands";
+          error = Join({"'", info.mnemonic, "' needs ", std::to_string(info.sourceCount + 1), " operands"});
         } else {
           error = ParseSource(cursor, addressAllowed, sources[i]);
         }
@@ -157,7 +166,7 @@ class Assembler {
       if (sources[0].swizzleLength == 0) {
         sources[0].swizzle = 0xFF;  // w when no component is named
       } else if (!IsReplicate(sources[0])) {
-        return "'" + std::string(info.mnemonic) + "' needs a single-component source (.x, .y, .z or .w)";
+        return Join({"'", info.mnemonic, "' needs a single-component source (.x, .y, .z or .w)"});
       }
     }
     if (info.matrixRows != 0) {
