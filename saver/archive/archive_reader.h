@@ -1,0 +1,40 @@
+// Read access to RAR 2.x archives held in memory: extraction of one named entry into a heap
+// buffer, and a listing of the entries. Portable: no Windows headers.
+#pragma once
+
+#include <cstdint>
+
+// A read view over an archive in memory. The view does not own the bytes.
+struct MemoryArchive {
+  const unsigned char* data = nullptr;  // first byte of the archive; null for an empty view
+  uint32_t size = 0;                    // archive length in bytes; 0 for an empty view
+  uint32_t offset = 0;                  // read position; every call sets it to 0 first
+};
+
+// One node of the list made by ListArchiveEntries.
+struct ArchiveEntryInfo {
+  char* name;            // own heap string of name size + 1 bytes
+  uint16_t name_size;
+  uint32_t packed_size;
+  uint32_t unpacked_size;
+  uint8_t host_system;
+  uint32_t file_crc;
+  uint32_t file_time;
+  uint8_t unpack_version;
+  uint8_t method;
+  uint32_t attributes;
+  ArchiveEntryInfo* next;  // null at the end
+};
+
+// Extracts the entry called entry_name (at most 259 characters; the comparison folds a-z to
+// upper case and treats '\', '/' and '_' alike), decrypting it with password when the entry is
+// encrypted (null or "" decrypts nothing). Returns 1 with *data a buffer from the C heap of the
+// entry's unpacked size (release it with free) and *size the bytes written, or 0 with *data
+// null and *size 0. Not reentrant: calls must not overlap.
+int ExtractArchiveEntry(unsigned char** data, uint32_t* size, const char* entry_name,
+                        MemoryArchive* archive, const char* password);
+
+// Lists the file entries in archive order. Returns their count and sets *list (0 and *list
+// untouched when the data is no archive). Release the list with FreeArchiveList.
+int ListArchiveEntries(MemoryArchive* archive, ArchiveEntryInfo** list);
+void FreeArchiveList(ArchiveEntryInfo* list);
