@@ -22,6 +22,7 @@
 #include "c3d.h"
 #include "image.h"
 #include "noise.h"
+#include "raytrace.h"
 #include "shapes.h"
 
 using namespace media;
@@ -324,6 +325,12 @@ void Collect(const Source& source, const aiNode* node, aiMatrix4x4 transform, st
     for (unsigned i = 0; i < node->mNumChildren; ++i) Collect(source, node->mChildren[i], transform, pieces);
 }
 
+// Turns faces whose front looks into the model round: from each face, rays on either side are
+// counted that leave the model without hitting it; the side more of them leave from is the
+// outside. Faces where both sides leave alike keep the model's own winding. Returns the count
+// of faces turned.
+int TurnFacesOutwards(std::map<std::string, struct Piece>& pieces);
+
 // A copy of a mesh with every face turned round, so that thin glass also shows from inside.
 C3dMesh Reversed(const C3dMesh& mesh, const std::string& name)
 {
@@ -335,6 +342,55 @@ C3dMesh Reversed(const C3dMesh& mesh, const std::string& name)
     }
     for (Vec3& n : back.normals) n = n * -1.0f;
     return back;
+}
+
+int TurnFacesOutwards(std::map<std::string, Piece>& pieces)
+{
+    RayScene scene;
+    for (const auto& [key, piece] : pieces) {
+        const C3dMesh& m = piece.builder.mesh;
+        for (const C3dFace& f : m.faces) {
+            RayTriangle t;
+            t.p0 = m.positions[f.p[0]];
+            t.e1 = m.positions[f.p[1]] - t.p0;
+            t.e2 = m.positions[f.p[2]] - t.p0;
+            scene.Add(t);
+        }
+    }
+    scene.Build();
+    // A fixed spread of directions over the hemisphere around a face's front.
+    std::vector<Vec3> spread;
+    for (int i = 0; i < 24; ++i) {
+        const float z = 1 - (i + 0.5f) / 24, r = std::sqrt(1 - z * z), a = i * 2.39996f;
+        spread.push_back({r * std::cos(a), r * std::sin(a), z});
+    }
+    int turned = 0;
+    for (auto& [key, piece] : pieces) {
+        if (piece.role == Role::Window || piece.role == Role::Lens) continue;  // glass is drawn from both sides
+        C3dMesh& m = piece.builder.mesh;
+        for (C3dFace& f : m.faces) {
+            const Vec3 a = m.positions[f.p[0]], b = m.positions[f.p[1]], c = m.positions[f.p[2]];
+            const Vec3 front = Normalised(Cross(c - a, b - a));  // the side a viewer sees it from
+            const Vec3 centre = (a + b + c) * (1.0f / 3);
+            const Vec3 u = Normalised(std::fabs(front.x) < 0.9f ? Cross(front, {1, 0, 0}) : Cross(front, {0, 1, 0}));
+            const Vec3 v = Cross(front, u);
+            int escapes[2] = {0, 0};
+            for (int side = 0; side < 2; ++side) {
+                const Vec3 n = side == 0 ? front : front * -1.0f;
+                for (const Vec3& d : spread) {
+                    const Vec3 dir = u * d.x + v * d.y + n * d.z;
+                    RayHit hit;
+                    if (!scene.Intersect(centre + n * 1e-4f, dir, 1e-4f, 20.0f, hit)) ++escapes[side];
+                }
+            }
+            if (escapes[1] > escapes[0] + 4) {
+                std::swap(f.p[1], f.p[2]);
+                std::swap(f.t[1], f.t[2]);
+                ++turned;
+            }
+        }
+    }
+    return turned;
 }
 
 std::string ReadText(const std::string& path)
@@ -370,6 +426,7 @@ int main(int argc, char** argv)
 
     std::map<std::string, Piece> pieces;
     Collect({scene, folder}, scene->mRootNode, aiMatrix4x4(), pieces);
+    const int turned = TurnFacesOutwards(pieces);
 
     // The body stands on its wheels: the model's lowest point sits at the ride height.
     float lowest = 1e9f;
@@ -468,7 +525,8 @@ int main(int argc, char** argv)
         return 1;
     }
     ok &= WriteFile(out + "/car.c3d", bytes);
-    std::printf("gen_car %s: %zu meshes, %zu materials, %.2f s\n", carName.c_str(), model.meshes.size(), model.materials.size(),
+    std::printf("gen_car %s: %zu meshes, %zu materials, %d faces turned outwards, %.2f s\n", carName.c_str(),
+                model.meshes.size(), model.materials.size(), turned,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     return ok ? 0 : 1;
 }

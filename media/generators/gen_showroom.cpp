@@ -462,9 +462,11 @@ int main(int argc, char** argv)
         if (ReadTga32(textureFolder + "/FLARE.TGA", flareSprite))
             scene.SetLamps(std::vector<Vec3>(std::begin(kLamps), std::end(kLamps)), &flareSprite);
         scene.Build();
-        const Vec3 eye{std::sin(-0.75f) * 7.0f, 2.0f, std::cos(-0.75f) * 7.0f};
-        ok &= WriteBmp24(scene.RenderView(eye, {0, 0.3f, 0}, 0.536108f, 155, 115, 3), argv[4]);
-        if (argc == 6) ok &= WritePng(scene.RenderView(eye, {0, 0.3f, 0}, 0.536108f, 640, 480, 2), argv[5], false);
+        // The miniature: the car three-quarters from the front, with lamps and the sign behind it.
+        const Vec3 eye{6.9f, 2.5f, 5.2f};
+        ok &= WriteBmp24(scene.RenderView(eye, {-0.2f, 0.55f, 0}, 0.62f, 155, 115, 3), argv[4]);
+        // A wide view of the whole room, for looking the content over.
+        if (argc == 6) ok &= WritePng(scene.RenderView({-7.6f, 3.9f, 6.4f}, {0.5f, 0.6f, -1.0f}, 1.05f, 800, 600, 2), argv[5], false);
     }
     std::printf("gen_showroom: %zu meshes, %.2f s\n", model.meshes.size(),
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
