@@ -47,8 +47,12 @@ halden_wine_prefix() {
   touch "$WINEPREFIX/.halden-ready"
 }
 
+# The persistent server keeps Wine's own background programs (services.exe and friends) up for
+# the whole run. They are started here, with no pipe of the caller open, so that a test runner
+# reading a test program's output does not wait for them to end.
 halden_start_wineserver() {
   wineserver -p >/dev/null 2>&1
+  wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
 halden_stop_wineserver() {
