@@ -14,13 +14,19 @@ halden_configure_build() {
 
 halden_build_all() {
   local root=$1
-  mkdir -p "$root/build"
-  echo "== native build"
-  halden_configure_build "$root" native || return 1
+  halden_build_programs "$root" || return 1
   echo "== sanitizer build"
   halden_configure_build "$root" sanitize -DHALDEN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug || return 1
   echo "== fuzz build"
   halden_configure_build "$root" fuzz -DHALDEN_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ || return 1
+}
+
+# The programs and their content only: the native tree (content generators) and the Windows tree.
+halden_build_programs() {
+  local root=$1
+  mkdir -p "$root/build"
+  echo "== native build (content)"
+  halden_configure_build "$root" native || return 1
   echo "== Windows dependencies"
   halden_windows_deps "$root" || return 1
   echo "== Windows build"
