@@ -11,7 +11,8 @@ using namespace rar20;
 
 namespace {
 
-constexpr uint32_t kHashBits = 17;
+constexpr uint32_t kHashBits = 18;
+constexpr uint32_t kHash3Bits = 16;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr uint32_t kMaxLength = 257;
 constexpr uint32_t kNiceLength = 128;
@@ -19,9 +20,18 @@ constexpr uint32_t kMaxDistance = kWindowSize - 1 - kMaxMatchLength;
 constexpr uint32_t kMaxShortDistance = 256;
 constexpr size_t kBlockTokens = 1 << 15;
 
+uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// Chains link positions with the same first four bytes; a small table keeps the latest
+// position of each three-byte start for the short matches.
+uint32_t Hash4(const uint8_t* p) { return (Load32(p) * 2654435761u) >> (32 - kHashBits); }
 uint32_t Hash3(const uint8_t* p) {
   const uint32_t v = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
-  return (v * 2654435761u) >> (32 - kHashBits);
+  return (v * 2654435761u) >> (32 - kHash3Bits);
 }
 
 uint32_t Pair(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 8 | p[1]; }
@@ -66,18 +76,20 @@ Rar20Encoder::Rar20Encoder(const uint8_t* stream, size_t stream_size, int search
       search_depth_(search_depth < 1 ? 1 : search_depth),
       head_(size_t{1} << kHashBits, kNone),
       chain_(kWindowSize, kNone),
-      last_pair_(size_t{1} << 16, kNone) {
+      last_pair_(size_t{1} << 16, kNone),
+      last_triple_(size_t{1} << kHash3Bits, kNone) {
   for (int s = 0; s < kMainSymbols; ++s) main_cost_[s] = s < 256 ? 8.0f : 7.0f;
   for (float& c : distance_cost_) c = 5.5f;
   for (float& c : repeat_length_cost_) c = 4.0f;
 }
 
 void Rar20Encoder::Insert(uint32_t position) {
-  if (position + 3 <= stream_size_) {
-    const uint32_t h = Hash3(stream_ + position);
+  if (position + 4 <= stream_size_) {
+    const uint32_t h = Hash4(stream_ + position);
     chain_[position & kWindowMask] = head_[h];
     head_[h] = position;
   }
+  if (position + 3 <= stream_size_) last_triple_[Hash3(stream_ + position)] = position;
   if (position + 2 <= stream_size_) last_pair_[Pair(stream_ + position)] = position;
 }
 
@@ -119,8 +131,15 @@ Rar20Encoder::Candidate Rar20Encoder::FindBest(uint32_t position, uint32_t end) 
   Candidate best;
   const uint32_t limit = std::min<uint32_t>(kMaxLength, end - position);
   if (limit < 2) return best;
+  // Gain: the bits the covered bytes would cost as literals, less the match's bits.
+  float literal_bits[kMaxLength + 1];
+  literal_bits[0] = 0.0f;
+  uint32_t summed = 0;
   auto consider = [&](Candidate c, float cost) {
-    c.gain = static_cast<float>(c.length) * literal_average_ - cost;
+    for (; summed < c.length; ++summed) {
+      literal_bits[summed + 1] = literal_bits[summed] + main_cost_[stream_[position + summed]];
+    }
+    c.gain = literal_bits[c.length] - cost;
     if (c.gain > best.gain) best = c;
   };
 
@@ -138,14 +157,27 @@ Rar20Encoder::Candidate Rar20Encoder::FindBest(uint32_t position, uint32_t end) 
     consider({Candidate::kRecent, length, distance, k, 0.0f}, RecentMatchCost(k, length - bonus));
   }
 
-  if (limit >= 3 && position + 3 <= stream_size_) {
-    uint32_t best_length = 2;
-    uint32_t candidate = head_[Hash3(stream_ + position)];
+  uint32_t best_length = 2;
+  if (limit >= 3) {
+    const uint32_t candidate = last_triple_[Hash3(stream_ + position)];
+    if (candidate != kNone && candidate < position && position - candidate < kBonusDistance1) {
+      const uint32_t length = MatchLength(position, position - candidate, limit);
+      if (length >= 3) {
+        best_length = length;
+        consider({Candidate::kFull, length, position - candidate, 0, 0.0f},
+                 FullMatchCost(length, position - candidate));
+      }
+    }
+  }
+  if (limit >= 4 && position + 4 <= stream_size_ && best_length < std::min(limit, kNiceLength)) {
+    uint32_t candidate = head_[Hash4(stream_ + position)];
     for (int steps = search_depth_; steps > 0 && candidate != kNone && candidate < position;
          --steps) {
       const uint32_t distance = position - candidate;
       if (distance > kMaxDistance) break;
-      if (stream_[candidate + best_length] == stream_[position + best_length]) {
+      // A longer match must agree on the four bytes that end at the best length so far.
+      const uint32_t probe = best_length >= 3 ? best_length - 3 : 0;
+      if (Load32(stream_ + candidate + probe) == Load32(stream_ + position + probe)) {
         const uint32_t length = MatchLength(position, distance, limit);
         if (length > best_length && length >= 3 + FullBonus(distance)) {
           best_length = length;

@@ -59,6 +59,7 @@ class Rar20Encoder {
   std::vector<uint32_t> head_;
   std::vector<uint32_t> chain_;
   std::vector<uint32_t> last_pair_;
+  std::vector<uint32_t> last_triple_;
   uint32_t inserted_ = 0;
 
   uint32_t recent_[4] = {};
