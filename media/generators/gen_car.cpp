@@ -360,8 +360,8 @@ int TurnFacesOutwards(std::map<std::string, Piece>& pieces)
     scene.Build();
     // A fixed spread of directions over the hemisphere around a face's front.
     std::vector<Vec3> spread;
-    for (int i = 0; i < 24; ++i) {
-        const float z = 1 - (i + 0.5f) / 24, r = std::sqrt(1 - z * z), a = i * 2.39996f;
+    for (int i = 0; i < 16; ++i) {
+        const float z = 1 - (i + 0.5f) / 16, r = std::sqrt(1 - z * z), a = i * 2.39996f;
         spread.push_back({r * std::cos(a), r * std::sin(a), z});
     }
     int turned = 0;
@@ -380,10 +380,10 @@ int TurnFacesOutwards(std::map<std::string, Piece>& pieces)
                 for (const Vec3& d : spread) {
                     const Vec3 dir = u * d.x + v * d.y + n * d.z;
                     RayHit hit;
-                    if (!scene.Intersect(centre + n * 1e-4f, dir, 1e-4f, 20.0f, hit)) ++escapes[side];
+                    if (!scene.Intersect(centre + n * 1e-4f, dir, 1e-4f, 8.0f, hit)) ++escapes[side];
                 }
             }
-            if (escapes[1] > escapes[0] + 4) {
+            if (escapes[1] > escapes[0] + 3) {
                 std::swap(f.p[1], f.p[2]);
                 std::swap(f.t[1], f.t[2]);
                 ++turned;
