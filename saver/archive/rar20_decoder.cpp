@@ -56,19 +56,23 @@ void Rar20Decoder::BuildDecodeTable(const uint8_t* lengths, DecodeTable& table, 
   }
 }
 
-uint32_t Rar20Decoder::DecodeSymbol(const DecodeTable& table) {
-  const uint32_t value = PeekBits() & 0xFFFE;
+inline uint32_t BitReader::Decode(const DecodeTable& table) {
+  const uint32_t value = Peek() & 0xFFFE;
   const uint16_t quick = table.quick[value >> (16 - DecodeTable::kQuickBits)];
   if (quick != 0) {
-    SkipBits(quick >> 12);
+    Skip(quick >> 12);
     return quick & 0xFFF;
   }
   uint32_t length = DecodeTable::kQuickBits + 1;
   while (length < 15 && value >= table.limit[length]) ++length;
-  SkipBits(length);
+  Skip(length);
   uint32_t n = table.first_index[length] + ((value - table.limit[length - 1]) >> (16 - length));
   if (n >= table.count) n = 0;
   return table.symbols[n];
+}
+
+uint32_t Rar20Decoder::DecodeSymbol(const DecodeTable& table) {
+  return BitReader{input_, read_pos_, bit_pos_}.Decode(table);
 }
 
 void Rar20Decoder::ResetDecoder(bool continues_stream) {
@@ -227,29 +231,6 @@ void Rar20Decoder::Flush() {
   flush_pos_ = write_pos_;
 }
 
-void Rar20Decoder::CopyMatch(uint32_t length, uint32_t distance) {
-  const uint32_t source = (write_pos_ - distance) & kWindowMask;
-  if (distance >= length && write_pos_ + length <= kWindowSize && source + length <= kWindowSize) {
-    // The source lies wholly before the bytes written (or far enough after them).
-    std::memmove(window_ + write_pos_, window_ + source, length);
-    write_pos_ = (write_pos_ + length) & kWindowMask;
-    return;
-  }
-  for (uint32_t n = 0; n < length; ++n) {
-    window_[write_pos_] = window_[(write_pos_ - distance) & kWindowMask];
-    write_pos_ = (write_pos_ + 1) & kWindowMask;
-  }
-}
-
-void Rar20Decoder::StartMatch(uint32_t length, uint32_t distance) {
-  recent_distances_[recent_counter_ & 3] = distance;
-  ++recent_counter_;
-  last_distance_ = distance;
-  last_length_ = length;
-  bytes_left_ -= length;
-  CopyMatch(length, distance);
-}
-
 void Rar20Decoder::PeekTableSwitch() {
   if (input_end_ < read_pos_ + kPeekSwitchMinBytes) return;
   if (audio_mode_) {
@@ -274,60 +255,110 @@ void Rar20Decoder::DecodeEntry(unsigned char* window, PackedByteSource& input,
   if (!continues_stream) ReadCodeLengths();
 
   bytes_left_ = static_cast<int64_t>(unpacked_size) - 1;
-  while (bytes_left_ >= 0) {
-    if (read_pos_ > kRefillMainLoop) RefillInput(false);
+  // The hot state lives in locals: stores into the window could otherwise alias the members.
+  // Members are brought up to date around every call that uses them.
+  uint32_t read_pos = read_pos_;
+  uint32_t bit_pos = bit_pos_;
+  uint32_t write_pos = write_pos_;
+  int64_t bytes_left = bytes_left_;
+  BitReader bits{input_, read_pos, bit_pos};
+  auto store = [&] {
+    read_pos_ = read_pos;
+    bit_pos_ = bit_pos;
+    write_pos_ = write_pos;
+    bytes_left_ = bytes_left;
+  };
+  auto load = [&] {
+    read_pos = read_pos_;
+    bit_pos = bit_pos_;
+    write_pos = write_pos_;
+    bytes_left = bytes_left_;
+  };
+  auto match = [&](uint32_t length, uint32_t distance) {
+    recent_distances_[recent_counter_ & 3] = distance;
+    ++recent_counter_;
+    last_distance_ = distance;
+    last_length_ = length;
+    bytes_left -= length;
+    const uint32_t source = (write_pos - distance) & kWindowMask;
+    if (distance >= length && write_pos + length <= kWindowSize &&
+        source + length <= kWindowSize) {
+      // The source lies wholly before the bytes written (or far enough after them).
+      std::memmove(window + write_pos, window + source, length);
+      write_pos = (write_pos + length) & kWindowMask;
+      return;
+    }
+    for (uint32_t n = 0; n < length; ++n) {
+      window[write_pos] = window[(write_pos - distance) & kWindowMask];
+      write_pos = (write_pos + 1) & kWindowMask;
+    }
+  };
+
+  while (bytes_left >= 0) {
+    if (read_pos > kRefillMainLoop) {
+      store();
+      RefillInput(false);
+      load();
+    }
     // A damaged stream that reads past its data ends here.
-    if (InputOverrun()) break;
-    if (((flush_pos_ - write_pos_) & kWindowMask) < kFlushMargin && flush_pos_ != write_pos_) {
+    if (read_pos > input_end_) break;
+    if (((flush_pos_ - write_pos) & kWindowMask) < kFlushMargin && flush_pos_ != write_pos) {
+      store();
       Flush();
-      if (bytes_left_ < 0) break;
+      load();
+      if (bytes_left < 0) break;
     }
 
     if (audio_mode_) {
-      const uint32_t symbol = DecodeSymbol(audio_tables_[current_channel_]);
+      const uint32_t symbol = bits.Decode(audio_tables_[current_channel_]);
       if (symbol == kAudioTableSwitch) {
+        store();
         ReadCodeLengths();
+        load();
         continue;
       }
-      window_[write_pos_] = PredictAudioByte(symbol);
-      write_pos_ = (write_pos_ + 1) & kWindowMask;
+      window[write_pos] = PredictAudioByte(symbol);
+      write_pos = (write_pos + 1) & kWindowMask;
       if (++current_channel_ >= channel_count_) current_channel_ = 0;
-      --bytes_left_;
+      --bytes_left;
       continue;
     }
 
-    const uint32_t symbol = DecodeSymbol(main_table_);
+    const uint32_t symbol = bits.Decode(main_table_);
     if (symbol < 256) {
-      window_[write_pos_] = static_cast<unsigned char>(symbol);
-      write_pos_ = (write_pos_ + 1) & kWindowMask;
-      --bytes_left_;
+      window[write_pos] = static_cast<unsigned char>(symbol);
+      write_pos = (write_pos + 1) & kWindowMask;
+      --bytes_left;
     } else if (symbol >= kFirstFullMatch) {
       const uint32_t code = symbol - kFirstFullMatch;
-      uint32_t length = kLengthBases[code] + 3 + TakeBits(kLengthBits[code]);
-      const uint32_t distance_code = DecodeSymbol(distance_table_);
-      const uint32_t distance = kDistanceBases.base[distance_code] + 1 +
-                                TakeBits(kDistanceBits[distance_code]);
+      uint32_t length = kLengthBases[code] + 3 + bits.Take(kLengthBits[code]);
+      const uint32_t distance_code = bits.Decode(distance_table_);
+      const uint32_t distance =
+          kDistanceBases.base[distance_code] + 1 + bits.Take(kDistanceBits[distance_code]);
       if (distance >= kBonusDistance2) ++length;
       if (distance >= kBonusDistance1) ++length;
-      StartMatch(length, distance);
+      match(length, distance);
     } else if (symbol == kTableSwitch) {
+      store();
       ReadCodeLengths();
+      load();
     } else if (symbol == kRepeatLastMatch) {
-      StartMatch(last_length_, last_distance_);
+      match(last_length_, last_distance_);
     } else if (symbol < kFirstShortMatch) {
       const uint32_t distance = recent_distances_[(recent_counter_ - (symbol - 256)) & 3];
-      const uint32_t code = DecodeSymbol(repeat_length_table_);
-      uint32_t length = kLengthBases[code] + 2 + TakeBits(kLengthBits[code]);
+      const uint32_t code = bits.Decode(repeat_length_table_);
+      uint32_t length = kLengthBases[code] + 2 + bits.Take(kLengthBits[code]);
       if (distance >= kBonusDistance2) ++length;
       if (distance >= kBonusDistance1) ++length;
       if (distance >= kRecentBonusDistance) ++length;
-      StartMatch(length, distance);
+      match(length, distance);
     } else {
       const uint32_t code = symbol - kFirstShortMatch;
-      const uint32_t distance = kShortDistanceBases[code] + 1 + TakeBits(kShortDistanceBits[code]);
-      StartMatch(2, distance);
+      const uint32_t distance = kShortDistanceBases[code] + 1 + bits.Take(kShortDistanceBits[code]);
+      match(2, distance);
     }
   }
+  store();
 
   PeekTableSwitch();
   Flush();

@@ -43,6 +43,32 @@ struct AudioChannelState {
   int32_t last_byte;
 };
 
+// Reads the input buffer's bits from the top bit of each byte down. It works on positions held
+// by the caller, so that the decoder's main loop can keep them in locals.
+struct BitReader {
+  const unsigned char* bytes;
+  uint32_t& position;
+  uint32_t& bit;
+
+  uint32_t Peek() const {
+    const uint32_t bits = static_cast<uint32_t>(bytes[position]) << 16 |
+                          static_cast<uint32_t>(bytes[position + 1]) << 8 | bytes[position + 2];
+    return (bits >> (8 - bit)) & 0xFFFF;
+  }
+  void Skip(uint32_t count) {
+    bit += count;
+    position += bit >> 3;
+    bit &= 7;
+  }
+  uint32_t Take(uint32_t count) {
+    if (count == 0) return 0;
+    const uint32_t value = Peek() >> (16 - count);
+    Skip(count);
+    return value;
+  }
+  uint32_t Decode(const DecodeTable& table);
+};
+
 class Rar20Decoder {
  public:
   static constexpr uint32_t kInputSize = 8192;
@@ -69,25 +95,10 @@ class Rar20Decoder {
   unsigned char PredictAudioByte(uint32_t delta);
   void PeekTableSwitch();
   void Flush();
-  void CopyMatch(uint32_t length, uint32_t distance);
-  void StartMatch(uint32_t length, uint32_t distance);
 
-  uint32_t PeekBits() const {
-    const uint32_t bits = static_cast<uint32_t>(input_[read_pos_]) << 16 |
-                          static_cast<uint32_t>(input_[read_pos_ + 1]) << 8 | input_[read_pos_ + 2];
-    return (bits >> (8 - bit_pos_)) & 0xFFFF;
-  }
-  void SkipBits(uint32_t count) {
-    bit_pos_ += count;
-    read_pos_ += bit_pos_ >> 3;
-    bit_pos_ &= 7;
-  }
-  uint32_t TakeBits(uint32_t count) {
-    if (count == 0) return 0;
-    const uint32_t value = PeekBits() >> (16 - count);
-    SkipBits(count);
-    return value;
-  }
+  uint32_t PeekBits() { return BitReader{input_, read_pos_, bit_pos_}.Peek(); }
+  uint32_t TakeBits(uint32_t count) { return BitReader{input_, read_pos_, bit_pos_}.Take(count); }
+  void SkipBits(uint32_t count) { BitReader{input_, read_pos_, bit_pos_}.Skip(count); }
   bool InputOverrun() const { return read_pos_ > input_end_; }
 
   // Input.
