@@ -242,6 +242,57 @@ TEST(DecoderKnownAnswer, AudioBlockWithTwoChannelsTakesTurns) {
   EXPECT_EQ(out.bytes, expected);
 }
 
+// Vectors computed from the predictor's rules by a separate transcription of them: 160 bytes
+// on two channels, long enough for the weights to adapt (every 32 bytes of a channel).
+TEST(DecoderKnownAnswer, AudioPredictorAdaptsItsWeights) {
+  std::vector<uint32_t> deltas;
+  for (uint32_t i = 0; i < 160; ++i) {
+    deltas.push_back((i % 5 != 0 ? (7 * i * i + 3 * i) % 23 : 256 - (i * 13) % 17) % 256);
+  }
+  const std::vector<uint8_t> expected = {
+      0, 246, 245, 243, 236, 1, 219, 238, 207, 219, 218, 213, 209, 210, 198, 218,
+      198, 214, 176, 206, 181, 184, 177, 184, 167, 186, 164, 177, 158, 160, 174, 148,
+      155, 131, 149, 144, 146, 133, 136, 133, 146, 111, 138, 103, 116, 110, 116, 100,
+      105, 97, 109, 91, 92, 72, 80, 73, 63, 67, 54, 64, 69, 54, 69, 50,
+      46, 61, 39, 40, 32, 37, 40, 25, 35, 14, 27, 18, 8, 6, 243, 243,
+      243, 231, 238, 218, 226, 216, 221, 193, 210, 182, 222, 176, 221, 165, 208, 174,
+      200, 169, 182, 149, 187, 127, 167, 118, 156, 121, 145, 111, 143, 105, 144, 96,
+      134, 72, 127, 85, 118, 75, 113, 64, 124, 45, 102, 30, 81, 38, 76, 30,
+      71, 17, 74, 13, 69, 246, 55, 244, 32, 239, 30, 227, 28, 221, 17, 213,
+      254, 226, 245, 210, 224, 200, 233, 194, 220, 182, 217, 188, 196, 181, 186, 157,
+  };
+  Bits bits;
+  PutTableBlock(bits, std::vector<uint8_t>(2 * 257, 9), true, false, 2);
+  for (uint32_t delta : deltas) bits.Put(delta, 9);
+  RawEntry e;
+  e.name = "adapt.raw";
+  e.packed = bits.Bytes();
+  e.unpacked_size = static_cast<uint32_t>(expected.size());
+  e.crc = ZlibCrc(expected);
+  const Extracted out = Extract(BuildArchive({e}, false), "adapt.raw");
+  ASSERT_EQ(out.result, 1);
+  EXPECT_EQ(out.bytes, expected);
+}
+
+TEST(DecoderKnownAnswer, FewerChannelsResetTheChannelInTurn) {
+  Bits bits;
+  PutTableBlock(bits, std::vector<uint8_t>(3 * 257, 9), true, false, 3);
+  bits.Put(9, 9);  // channel 0: 0 - 9
+  bits.Put(4, 9);  // channel 1: 0 - 4
+  bits.Put(256, 9);  // channel 2's table: switch to two channels, so channel 0 is next
+  PutTableBlock(bits, std::vector<uint8_t>(2 * 257, 9), true, false, 2);
+  for (uint32_t delta : {1u, 2u, 3u}) bits.Put(delta, 9);
+  const std::vector<uint8_t> expected = {247, 252, 246, 250, 243};
+  RawEntry e;
+  e.name = "channels.raw";
+  e.packed = bits.Bytes();
+  e.unpacked_size = static_cast<uint32_t>(expected.size());
+  e.crc = ZlibCrc(expected);
+  const Extracted out = Extract(BuildArchive({e}, false), "channels.raw");
+  ASSERT_EQ(out.result, 1);
+  EXPECT_EQ(out.bytes, expected);
+}
+
 TEST(DecoderKnownAnswer, AudioTableSwitchBackToLz) {
   Bits bits;
   PutTableBlock(bits, std::vector<uint8_t>(257, 9), true, false, 1);
