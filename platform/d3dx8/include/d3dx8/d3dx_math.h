@@ -8,9 +8,11 @@
 #include <cstdint>
 
 #if defined(__WINE_D3D8TYPES_H) || defined(_D3D8TYPES_H_)
+#define D3DX8_MATH_ON_D3D_TYPES 1
 using D3DXMatrixStorage = D3DMATRIX;
 using D3DXVector3Storage = D3DVECTOR;
 #else
+#define D3DX8_MATH_ON_D3D_TYPES 0
 struct D3DXMatrixStorage {
   union {
     struct {
