@@ -173,8 +173,9 @@ TEST(PixelEncoder, BlockFormatsRoundTripClosely) {
   for (std::uint32_t y = 0; y < 8; ++y) {
     for (std::uint32_t x = 0; x < 8; ++x) {
       std::uint8_t* p = gradient.PixelAt(x, y);
+      // Blue rises while red falls: the end points lie on a diagonal of the colour box.
       p[0] = static_cast<std::uint8_t>(x * 30), p[1] = static_cast<std::uint8_t>(x * 20);
-      p[2] = static_cast<std::uint8_t>(128 + x * 10);
+      p[2] = static_cast<std::uint8_t>(200 - x * 10);
       p[3] = static_cast<std::uint8_t>(255 - (x + y) * 15);
     }
   }
@@ -185,7 +186,7 @@ TEST(PixelEncoder, BlockFormatsRoundTripClosely) {
       for (std::size_t i = 3; i < opaque.pixels.size(); i += 4) opaque.pixels[i] = 255;
     }
     const Surface back = RoundTrip(opaque, format);
-    EXPECT_LE(LargestDifference(opaque, back, 0, 2), 24);
+    EXPECT_LE(LargestDifference(opaque, back, 0, 2), 12);
     EXPECT_LE(LargestDifference(opaque, back, 3, 3), format == PixelFormat::Dxt5 ? 12 : 9);
   }
   // Colours on the 5:6:5 grid survive exactly.

@@ -85,6 +85,23 @@ void EncodeColourBlock(const std::uint8_t* block, bool punchThrough, std::uint8_
     for (int k = 0; k < 3; ++k) low[k] = std::min(low[k], p[k]), high[k] = std::max(high[k], p[k]);
   }
   if (!anyOpaque) std::fill_n(low, 3, std::uint8_t{0}), std::fill_n(high, 3, std::uint8_t{0});
+  // Pick the diagonal of the box that follows the colours: a channel that falls while the
+  // widest channel rises gets its end points swapped.
+  int widest = 0;
+  for (int k = 1; k < 3; ++k) {
+    if (high[k] - low[k] > high[widest] - low[widest]) widest = k;
+  }
+  const int centre[3] = {(low[0] + high[0]) / 2, (low[1] + high[1]) / 2, (low[2] + high[2]) / 2};
+  for (int k = 0; k < 3; ++k) {
+    if (k == widest) continue;
+    long covariance = 0;
+    for (int i = 0; i < 16; ++i) {
+      const std::uint8_t* p = block + i * 4;
+      if (punchThrough && p[3] < 128) continue;
+      covariance += long{p[widest] - centre[widest]} * (p[k] - centre[k]);
+    }
+    if (covariance < 0) std::swap(low[k], high[k]);
+  }
   unsigned c0 = Pack565(high), c1 = Pack565(low);
   // Four-colour mode needs c0 > c1, the three-colour mode with transparency c0 <= c1.
   if (anyTransparent) {
