@@ -59,6 +59,8 @@ struct DeviceSettings {
 };
 
 // The Direct3D 8 adapter catalog: adapters, display modes, depth formats and multisample types.
+// The configurator builds the same catalog with HALDEN_CONFIGURATOR_CATALOG defined: it writes
+// no log, queries the driver's WHQL level and has no dialog lists or settings files.
 class DeviceEnumeration {
  public:
   DeviceEnumeration();
@@ -69,15 +71,22 @@ class DeviceEnumeration {
   void UpdateDeviceSettings();
   void SelectDeviceSettings(uint32_t width, uint32_t height, uint32_t bitCount, uint32_t multisampleType);
   int32_t ShowDirect3DError(int32_t code, int32_t mode);
+#ifndef HALDEN_CONFIGURATOR_CATALOG
+  // Fills the antialiasing (1047) and display-mode (1011) combo boxes of a dialog.
   void FillDialogLists(HWND dialog);
+  // A text store of the current choice: read from "game.ini", written to "game.txt".
   int32_t ReadSettingsFile();
   void ApplyDefaultSettings();
   int32_t WriteSettingsFile();
+#endif
 
   DeviceSettings deviceSettings{};
   AdapterRecord adapters[kMaxAdapters]{};
   uint32_t adapterCount = 0;
   uint32_t currentAdapter = 0;
   IDirect3D8* direct3D = nullptr;
-  LogFile* log = nullptr;
+  LogFile* log = nullptr;  // borrowed; set by the owner
+
+ private:
+  void WriteLog(const char* text);
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <cstdint>
 
 // One listed display device and the full-screen window made on it.
 struct MonitorRecord {
@@ -9,3 +10,17 @@ struct MonitorRecord {
 };
 
 inline constexpr int kMaxMonitors = 9;
+
+// The system's multi-monitor calls, looked up at run time; NULL where the system lacks them.
+struct MonitorFunctions {
+  BOOL(WINAPI* enumDisplayDevices)(LPCSTR device, DWORD number, PDISPLAY_DEVICEA info, DWORD flags);
+  BOOL(WINAPI* enumDisplaySettings)(LPCSTR device, DWORD modeNumber, DEVMODEA* mode);
+  HMONITOR(WINAPI* monitorFromRect)(LPCRECT rect, DWORD flags);
+};
+
+// The calls of the running system (from user32).
+MonitorFunctions SystemMonitorFunctions();
+
+// Lists the display devices into `records` (at most 9, mirroring drivers skipped) and returns
+// their number. Without the multi-monitor calls the list is the primary screen alone.
+int32_t ListMonitorRecords(const MonitorFunctions& functions, MonitorRecord (&records)[kMaxMonitors]);

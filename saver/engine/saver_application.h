@@ -115,12 +115,19 @@ class SaverApplication {
   bool loggingEnabled = false;
   LogFile log;
   int32_t musicRandom = 0;
+
+ private:
+  // The key table of the message handler: true when the key is one of its keys (it has acted).
+  bool HandleSaverKey(WPARAM key);
 };
 
 // The one application object of the process; the window procedure forwards every message to it.
 extern SaverApplication* currentApp;
 // Set when key S or F4 has written the settings in this run.
 extern bool settingsWritten;
+// The debounce sums of the music key (M, numeric-pad minus) and the track keys (X, F9, Z, F11).
+extern float musicKeyAccumulator;
+extern float trackKeyAccumulator;
 
 // The window procedure of the saver's window class.
 LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
