@@ -24,6 +24,7 @@ constexpr uint32_t kAttributeArchive = 0x20;
 constexpr uint32_t kAttributeDirectory = 0x10;
 constexpr uint32_t kFirstRead = 8192;
 constexpr uint32_t kLaterRead = 8160;
+constexpr size_t kMaxNameLength = 259;
 
 void Put16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
@@ -92,6 +93,9 @@ bool HasData(const PackEntry& e) { return !e.is_directory && !e.data.empty(); }
 }  // namespace
 
 std::vector<uint8_t> PackArchive(std::span<const PackEntry> entries, const PackOptions& options) {
+  for (const PackEntry& e : entries) {
+    if (e.name.empty() || e.name.size() > kMaxNameLength || e.data.size() >= 0xFFFFFFFFull) return {};
+  }
   const bool encrypt = !options.password.empty();
   const size_t pad_unit = encrypt ? Rar20Cipher::kBlockSize : 1;
   std::vector<uint8_t> out(kMarker, kMarker + sizeof(kMarker));

@@ -19,6 +19,10 @@ constexpr uint32_t kNiceLength = 128;
 constexpr uint32_t kMaxDistance = kWindowSize - 1 - kMaxMatchLength;
 constexpr uint32_t kMaxShortDistance = 256;
 constexpr size_t kBlockTokens = 1 << 15;
+// After this many positions in a row without a match, the search steps over more and more
+// positions (up to kMaxStep), so that data that doesn't pack costs little time.
+constexpr uint32_t kStepAfter = 128;
+constexpr uint32_t kMaxStep = 8;
 
 uint32_t Load32(const uint8_t* p) {
   uint32_t v;
@@ -281,7 +285,8 @@ void Rar20Encoder::FinishBlock(std::vector<LzToken>& tokens, std::vector<LzBlock
   if (tokens.empty()) return;
   LzBlock& block = blocks.emplace_back();
   block.tokens = std::move(tokens);
-  tokens.clear();
+  tokens = std::vector<LzToken>();
+  tokens.reserve(kBlockTokens + kMaxStep);
   BuildBlockCodes(block);
   // The next block's choices are priced by this block's codes.
   const uint8_t* lengths = block.codes.lengths;
@@ -309,14 +314,20 @@ std::vector<LzBlock> Rar20Encoder::EncodeSegment(size_t begin, size_t end) {
   insert_up_to(position);
 
   Candidate current = FindBest(position, stop);
+  uint32_t miss_run = 0;
   while (position < stop) {
     if (tokens.size() >= kBlockTokens) FinishBlock(tokens, blocks);
     if (current.kind == Candidate::kNoMatch) {
-      EmitLiteral(stream_[position], tokens);
-      insert_up_to(++position);
+      ++miss_run;
+      const uint32_t step = std::min(1 + miss_run / kStepAfter, kMaxStep);
+      for (uint32_t k = 0; k < step && position < stop; ++k) EmitLiteral(stream_[position++], tokens);
+      // Positions stepped over are not entered in the match finder either.
+      if (step > 1) inserted_ = std::max(inserted_, position - 1);
+      insert_up_to(position);
       if (position < stop) current = FindBest(position, stop);
       continue;
     }
+    miss_run = 0;
     if (current.length < kNiceLength && position + 1 < stop) {
       // Lazy step: a literal now and a better match next may pay more.
       insert_up_to(position + 1);

@@ -24,5 +24,6 @@ struct PackOptions {
 
 // Builds the whole archive in memory. Entries with data are packed (method 0x33, unpack
 // version 20); with a password they are all packed and encrypted. Empty files and directories
-// are stored entries without data.
+// are stored entries without data. Returns an empty vector when an entry can't be written: a
+// name that is empty or longer than 259 bytes, or data of 4 GB or more.
 std::vector<uint8_t> PackArchive(std::span<const PackEntry> entries, const PackOptions& options);

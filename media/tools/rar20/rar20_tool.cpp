@@ -97,6 +97,10 @@ int Pack(int argc, char** argv) {
   options.solid = solid;
   options.password = password;
   const std::vector<uint8_t> archive = PackArchive(entries, options);
+  if (archive.empty()) {
+    std::fprintf(stderr, "rar20: an entry can't be stored (empty name or 4 GB of data)\n");
+    return 1;
+  }
   if (!WriteWholeFile(argv[first], archive.data(), archive.size())) {
     std::fprintf(stderr, "rar20: cannot write %s\n", argv[first]);
     return 1;

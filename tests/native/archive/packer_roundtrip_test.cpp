@@ -188,6 +188,13 @@ TEST(PackerRoundTrip, LongNames) {
                   Options(true));
 }
 
+TEST(PackerRoundTrip, NamesThatCantBeStoredAreRefused) {
+  EXPECT_TRUE(PackArchive(std::vector<PackEntry>{File(std::string(260, 'n'), Text("x"))},
+                          PackOptions{})
+                  .empty());
+  EXPECT_TRUE(PackArchive(std::vector<PackEntry>{File("", Text("x"))}, PackOptions{}).empty());
+}
+
 TEST(PackerRoundTrip, EntriesLargerThanTheWindow) {
   // Matches reach back across the window's end and flushes wrap around it.
   std::vector<uint8_t> large = Compressible(2600000, 11);
