@@ -177,6 +177,10 @@ DecodeStatus DecodeBmp(const std::uint8_t* data, std::size_t size, Image& out) {
   BmpHeader header;
   if (const DecodeStatus status = ReadHeader(in, header); status != DecodeStatus::Ok) return status;
 
+  const bool runLength = header.compression == kCompressionRle8 || header.compression == kCompressionRle4;
+  const std::size_t stride = (std::size_t{header.width} * header.bitCount + 31) / 32 * 4;
+  if (!runLength && !in.Has(header.pixelOffset, stride * header.height)) return DecodeStatus::Corrupt;
+
   Surface surface = MakeSurface(header.width, header.height);
   auto rowOf = [&](std::uint32_t fileRow) { return header.topDown ? fileRow : header.height - 1 - fileRow; };
   auto setPaletted = [&](std::uint32_t x, std::uint32_t fileRow, std::uint32_t index) {
@@ -188,7 +192,7 @@ DecodeStatus DecodeBmp(const std::uint8_t* data, std::size_t size, Image& out) {
     }
   };
 
-  if (header.compression == kCompressionRle8 || header.compression == kCompressionRle4) {
+  if (runLength) {
     if (header.topDown) return DecodeStatus::Corrupt;
     std::vector<std::uint8_t> indices;
     if (const DecodeStatus status = DecodeRle(in, header, indices); status != DecodeStatus::Ok) return status;
@@ -196,8 +200,6 @@ DecodeStatus DecodeBmp(const std::uint8_t* data, std::size_t size, Image& out) {
       for (std::uint32_t x = 0; x < header.width; ++x) setPaletted(x, row, indices[std::size_t{row} * header.width + x]);
     }
   } else {
-    const std::size_t stride = (std::size_t{header.width} * header.bitCount + 31) / 32 * 4;
-    if (!in.Has(header.pixelOffset, stride * header.height)) return DecodeStatus::Corrupt;
     const ChannelMask red(header.masks[0]), green(header.masks[1]), blue(header.masks[2]), alpha(header.masks[3]);
     for (std::uint32_t row = 0; row < header.height; ++row) {
       const std::uint8_t* line = in.At(header.pixelOffset + stride * row);

@@ -97,6 +97,7 @@ DecodeStatus DecodeTga(const std::uint8_t* data, std::size_t size, Image& out) {
 
   const unsigned pixelBytes = (h.pixelBits + 7u) / 8;
   const std::size_t pixelCount = std::size_t{h.width} * h.height;
+  if (!h.Rle() && !in.Has(at, pixelCount * pixelBytes)) return DecodeStatus::Corrupt;
   Surface surface = MakeSurface(h.width, h.height);
   auto store = [&](std::size_t index, const std::uint8_t* bytes) {
     const std::uint32_t fileX = static_cast<std::uint32_t>(index % h.width);
@@ -118,7 +119,6 @@ DecodeStatus DecodeTga(const std::uint8_t* data, std::size_t size, Image& out) {
   };
 
   if (!h.Rle()) {
-    if (!in.Has(at, pixelCount * pixelBytes)) return DecodeStatus::Corrupt;
     for (std::size_t i = 0; i < pixelCount; ++i) store(i, in.At(at + i * pixelBytes));
   } else {
     std::size_t written = 0;
