@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "device_enumeration.h"
+#include "hud_text.h"
 #include "log_file.h"
 #include "monitor_record.h"
 #include "saver_mode.h"
@@ -72,10 +73,13 @@ class SaverApplication {
 
   // Device, loading screen and overlay.
   int32_t CreateRenderDevice(HWND window);
-  // Resets a device that can be reset, with the stored present parameters.
-  void ResetRenderDevice();
+  // Resets a device that can be reset, with the stored present parameters; the holders of
+  // default-pool resources release and re-create them around it (device_reset.h).
+  HRESULT ResetRenderDevice();
   int32_t LoadDigitTextures(IDirect3DDevice8* device);
   int32_t DrawHudOverlay(IDirect3DDevice8* device);
+  // The overlay at a given local time "HH:MM:SS" (24-hour).
+  int32_t DrawHudOverlayAt(IDirect3DDevice8* device, const char* time);
 
   // Members, in declaration order.
   bool quitRequested = false;
@@ -115,6 +119,7 @@ class SaverApplication {
   bool loggingEnabled = false;
   LogFile log;
   int32_t musicRandom = 0;
+  HudAnimation hudAnimation;  // the clock's fade and the help picture's slide
 
  private:
   // The key table of the message handler: true when the key is one of its keys (it has acted).

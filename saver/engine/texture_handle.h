@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
 
+inline constexpr int kTextureNameSize = 128;
+
 // The value a texture load returns; only `index` is read (-1: no texture).
 struct TextureHandle {
-  char name[128];
-  char folder[128];
+  char name[kTextureNameSize];
+  char folder[kTextureNameSize];
   int32_t index;
 };
 

@@ -11,13 +11,16 @@ inline constexpr int kMaxTextures = 1000;
 
 struct TextureEntry {
   IDirect3DTexture8* texture;
-  char name[128];
-  char folder[128];
+  char name[kTextureNameSize];
+  char folder[kTextureNameSize];
   uint8_t loaded;
   uint8_t fromMemory;
 };
 
-// The global table of textures made from pictures held in memory.
+// The global table of textures made from pictures held in memory. A name and folder pair is
+// made once; later loads of it return the same index. Loads without a device, with an empty
+// name, with a name or folder of 128 characters or more, or with a full table make nothing and
+// return index -1.
 class TextureManager {
  public:
   constexpr TextureManager() = default;
@@ -41,6 +44,11 @@ class TextureManager {
   IDirect3DDevice8* device = nullptr;
   uint8_t warningShown = 0;
   LogFile* log = nullptr;
+
+ private:
+  int32_t FindEntry(const char* name, const char* folder) const;
+  int32_t AppendEntry(const char* name, const char* folder, uint8_t fromMemory);
+  void ShowWarningOnce(const char* text);
 };
 
 extern TextureManager textureManager;
