@@ -65,6 +65,72 @@ TEST(D3dxAssembleShader, CarShaderIsAcceptedByTheDevice) {
   EXPECT_EQ(S_OK, device->DeleteVertexShader(handle));
 }
 
+// Draws a full-target quad with the shader into a 16 x 16 lockable target; the centre pixel.
+DWORD DrawWithShader(IDirect3DDevice8* device, const DWORD* tokens) {
+  const DWORD declaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT4), D3DVSD_END()};
+  DWORD handle = 0;
+  if (FAILED(device->CreateVertexShader(declaration, tokens, &handle, 0))) return 0xDEADBEEF;
+  ComPtr<IDirect3DSurface8> oldTarget, oldDepth, target;
+  device->GetRenderTarget(&oldTarget);
+  device->GetDepthStencilSurface(&oldDepth);
+  DWORD centre = 0xDEADBEEF;
+  if (SUCCEEDED(device->CreateRenderTarget(16, 16, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target)) &&
+      SUCCEEDED(device->SetRenderTarget(target.get(), nullptr))) {
+    const float quad[4][4] = {{-1, -1, 0.5f, 1}, {-1, 1, 0.5f, 1}, {1, -1, 0.5f, 1}, {1, 1, 0.5f, 1}};
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->SetTexture(0, nullptr);
+    device->BeginScene();
+    device->SetVertexShader(handle);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]);
+    device->EndScene();
+    D3DLOCKED_RECT locked{};
+    if (SUCCEEDED(target->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+      centre = d3dx8_test::PixelAt(locked, 8, 8) & 0x00FFFFFF;
+      target->UnlockRect();
+    }
+  }
+  device->SetRenderTarget(oldTarget.get(), oldDepth.get());
+  device->SetVertexShader(D3DFVF_XYZ);
+  device->DeleteVertexShader(handle);
+  return centre;
+}
+
+TEST(D3dxAssembleShader, OperandsKeepTheirMeaningWhenTheDeviceRunsThem) {
+  IDirect3DDevice8* device = TestDevice::Get();
+  ASSERT_NE(nullptr, device) << TestDevice::Failure();
+  // A matrix macro, the address register with a relative constant, negation and a swizzle.
+  const char text[] =
+      "vs.1.1\n"
+      "m4x4 oPos, v0, c8\n"
+      "mov a0.x, c2.x\n"
+      "mov r1, c[a0.x + 1]\n"
+      "mov r0, -c1\n"
+      "mul oD0, r0.zyxw, r1\n";
+  ComPtr<ID3DXBuffer> code;
+  ASSERT_EQ(S_OK, D3DXAssembleShader(text, sizeof text - 1, 0, nullptr, &code, nullptr));
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  const float constants[][4] = {
+      {1, 1, 1, 1},        // c0
+      {-1, -0.5f, 0, -1},  // c1: negated and reversed, blue 1, green 0.5, red 0
+      {3, 0, 0, 0},        // c2: a0.x = 3
+      {0, 0, 0, 0},        // c3: black, if the offset were lost
+      {1, 1, 1, 1},        // c4: c[a0.x + 1]
+      {0.25f, 0.25f, 0.25f, 0.25f},
+  };
+  device->SetVertexShaderConstant(0, constants, 6);
+  device->SetVertexShaderConstant(8, &identity, 4);
+  const DWORD centre = DrawWithShader(device, static_cast<const DWORD*>(code->GetBufferPointer()));
+  EXPECT_EQ(0x00u, (centre >> 16) & 0xFF) << std::hex << centre;
+  EXPECT_NEAR(0x80, static_cast<int>((centre >> 8) & 0xFF), 2) << std::hex << centre;
+  EXPECT_EQ(0xFFu, centre & 0xFF) << std::hex << centre;
+}
+
 TEST(D3dxAssembleShader, DefinedConstantsJoinTheDeclaration) {
   IDirect3DDevice8* device = TestDevice::Get();
   ASSERT_NE(nullptr, device) << TestDevice::Failure();
