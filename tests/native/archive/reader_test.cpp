@@ -146,6 +146,22 @@ TEST(ArchiveReader, RefusedAndDamagedArchives) {
   EXPECT_EQ(data, nullptr);
 }
 
+TEST(ArchiveReader, DamagedPackedStreamsComeToAnEnd) {
+  // Packed data that is not a valid stream, claiming far more bytes than it could hold: the
+  // decoder runs out of input and ends the entry; the walk goes on or fails cleanly.
+  for (uint8_t fill : {0x00, 0xFF, 0x5A}) {
+    SCOPED_TRACE(static_cast<int>(fill));
+    RawEntry damaged;
+    damaged.name = "DAMAGED";
+    damaged.packed.assign(20000, fill);
+    damaged.unpacked_size = 0xFFFFFFF0u;  // never allocated: the entry is not the wanted one
+    const RawEntry after = StoredEntry("AFTER", Text("after"));
+    EXPECT_EQ(Extract(BuildArchive({damaged, after}, true), "AFTER").bytes, Text("after"));
+    damaged.unpacked_size = 3u << 20;
+    EXPECT_EQ(Extract(BuildArchive({damaged, after}, false), "DAMAGED").result, 0);
+  }
+}
+
 TEST(ArchiveReader, OtherBlocksArePassedOverByTheirSizes) {
   std::vector<uint8_t> archive = BuildArchive({StoredEntry("F", Text("file"))}, false);
   // A comment-like block of type 0x75 with 0x8000 and 5 bytes of data before the file block.
