@@ -198,10 +198,20 @@ TEST(DdsDecoder, RejectsDamagedOrUnsupportedFiles) {
     DecodeStatus status;
   };
   const Bad cases[] = {
-      {"pixels cut short", [&] { Bytes f = d3dx8_fixtures::MakeDdsHeader(plain); AppendSolid(f, 3, {}); return f; }(),
+      {"pixels cut short",
+       [&] {
+         Bytes f = d3dx8_fixtures::MakeDdsHeader(plain);
+         AppendSolid(f, 3, {});
+         return f;
+       }(),
        DecodeStatus::Corrupt},
       {"blocks cut short", DxtFile(FourCc('D', 'X', 'T', '5'), 4, 4, Bytes(15, 0)), DecodeStatus::Corrupt},
-      {"cube with five faces", [&] { Bytes f = d3dx8_fixtures::MakeDdsHeader(partialCube); AppendSolid(f, 6, {}); return f; }(),
+      {"cube with five faces",
+       [&] {
+         Bytes f = d3dx8_fixtures::MakeDdsHeader(partialCube);
+         AppendSolid(f, 6, {});
+         return f;
+       }(),
        DecodeStatus::Unsupported},
       {"cube that is not square", wideCube, DecodeStatus::Unsupported},
       {"unknown block format", d3dx8_fixtures::MakeDdsHeader(ati2), DecodeStatus::Unsupported},

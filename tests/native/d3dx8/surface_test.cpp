@@ -162,7 +162,9 @@ Surface RoundTrip(const Surface& s, PixelFormat format) {
 int LargestDifference(const Surface& a, const Surface& b, int firstChannel, int lastChannel) {
   int largest = 0;
   for (std::size_t i = 0; i < a.pixels.size(); i += 4) {
-    for (int k = firstChannel; k <= lastChannel; ++k) largest = std::max(largest, std::abs(a.pixels[i + k] - b.pixels[i + k]));
+    for (int k = firstChannel; k <= lastChannel; ++k) {
+      largest = std::max(largest, std::abs(a.pixels[i + k] - b.pixels[i + k]));
+    }
   }
   return largest;
 }

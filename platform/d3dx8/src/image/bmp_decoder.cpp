@@ -197,7 +197,9 @@ DecodeStatus DecodeBmp(const std::uint8_t* data, std::size_t size, Image& out) {
     std::vector<std::uint8_t> indices;
     if (const DecodeStatus status = DecodeRle(in, header, indices); status != DecodeStatus::Ok) return status;
     for (std::uint32_t row = 0; row < header.height; ++row) {
-      for (std::uint32_t x = 0; x < header.width; ++x) setPaletted(x, row, indices[std::size_t{row} * header.width + x]);
+      for (std::uint32_t x = 0; x < header.width; ++x) {
+        setPaletted(x, row, indices[std::size_t{row} * header.width + x]);
+      }
     }
   } else {
     const ChannelMask red(header.masks[0]), green(header.masks[1]), blue(header.masks[2]), alpha(header.masks[3]);

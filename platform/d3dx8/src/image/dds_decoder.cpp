@@ -129,7 +129,8 @@ DecodeStatus DecodeDds(const std::uint8_t* data, std::size_t size, Image& out) {
     if (masks.bitCount != 8 && masks.bitCount != 16 && masks.bitCount != 24 && masks.bitCount != 32) {
       return DecodeStatus::Unsupported;
     }
-    for (int i = 0; i < 3; ++i) masks.masks[i] = (pfFlags & kPfAlpha && !(pfFlags & (kPfRgb | kPfLuminance))) ? 0 : in.U32(kHeader + 88 + 4 * i);
+    const bool alphaOnly = (pfFlags & kPfAlpha) && !(pfFlags & (kPfRgb | kPfLuminance));
+    for (int i = 0; i < 3; ++i) masks.masks[i] = alphaOnly ? 0 : in.U32(kHeader + 88 + 4 * i);
     masks.masks[3] = (pfFlags & (kPfAlphaPixels | kPfAlpha)) ? in.U32(kHeader + 100) : 0;
     masks.luminance = (pfFlags & kPfLuminance) != 0;
     if (masks.bitCount < 32) {

@@ -172,7 +172,9 @@ class Assembler {
     if (info.matrixRows != 0) {
       const Operand& matrix = sources[1];
       if (matrix.negate || matrix.swizzleLength != 0) return "the matrix operand takes no swizzle or negation";
-      const std::uint32_t limit = matrix.type == kConst ? kConstRegisters : matrix.type == kTemp ? kTempRegisters : kInputRegisters;
+      const std::uint32_t limit = matrix.type == kConst  ? kConstRegisters
+                                  : matrix.type == kTemp ? kTempRegisters
+                                                         : kInputRegisters;
       if (matrix.number + info.matrixRows > limit) return "the matrix runs past the last register";
       if (SameRegister(destination, sources[0]) && destination.type == kTemp) {
         return "the destination of a matrix instruction cannot be its vector operand";
