@@ -30,6 +30,9 @@ using namespace media;
 namespace {
 
 constexpr float kPi = 3.14159265f;
+// The models come in metres; the showroom's camera (6 to 8 units away, 4:3, about 31 degrees
+// high) frames a car of about four units, so the cars are brought to that size.
+constexpr float kCarScale = 0.8f;
 
 std::string Upper(std::string s)
 {
@@ -99,8 +102,12 @@ std::vector<WheelSpec> ReadWheels(const std::string& xml)
         w.width = XmlNumber(xml, section, "tire width", 255) / 1000;
         w.radius = w.rimRadius + w.width * XmlNumber(xml, section, "tire height-width ratio", 0.4f);
         const float y = std::fabs(XmlNumber(xml, section, "ypos", 0.8f));
+        w.x *= kCarScale;
+        w.rimRadius *= kCarScale;
+        w.width *= kCarScale;
+        w.radius *= kCarScale;
         for (float side : {-1.0f, 1.0f}) {
-            w.z = side * y;
+            w.z = side * y * kCarScale;
             wheels.push_back(w);
         }
     }
@@ -311,7 +318,7 @@ void Collect(const Source& source, const aiNode* node, aiMatrix4x4 transform, st
             for (int k = 0; k < 3; ++k) {
                 const aiVector3D v = transform * mesh->mVertices[face.mIndices[k]];
                 // AC3D is right-handed with y up; the scene is left-handed: mirror z.
-                p[k] = {v.x, v.y, -v.z};
+                p[k] = Vec3{v.x, v.y, -v.z} * kCarScale;
                 if (mesh->HasTextureCoords(0)) t[k] = {mesh->mTextureCoords[0][face.mIndices[k]].x, mesh->mTextureCoords[0][face.mIndices[k]].y};
             }
             // Keep the model's own winding: counter-clockwise from the front in AC3D stays
@@ -432,7 +439,7 @@ int main(int argc, char** argv)
     float lowest = 1e9f;
     for (const auto& [key, piece] : pieces)
         for (const Vec3& p : piece.builder.mesh.positions) lowest = std::min(lowest, p.y);
-    const float ride = 0.09f - lowest;
+    const float ride = 0.09f * kCarScale - lowest;
 
     // Textures: each TORCS picture once, as JPEG; the skin also as the neutral paint.
     std::map<std::string, std::string> entryOf;  // TORCS texture -> entry name
@@ -476,7 +483,7 @@ int main(int argc, char** argv)
         switch (piece.role) {
         case Role::Body:
             mesh.name = named("1body");
-            mesh.material = material(texture == "SKIN.JPG" ? "PAINT.JPG" : texture, {1, 1, 1, 1}, 0.38f);
+            mesh.material = material(texture == "SKIN.JPG" ? "PAINT.JPG" : texture, {1, 1, 1, 1}, 0.3f);
             break;
         case Role::Window:
             mesh.name = named("wind");

@@ -25,14 +25,20 @@ Image MakeGlyph(const Font& font, const std::string& text)
 {
     constexpr int kSize = 128;
     Image mask(kSize, kSize, {0, 0, 0, 1});
-    const float capHeight = 84;
-    float pixelSize = capHeight / (font.CapHeight(100) / 100);
-    const float maxWidth = kSize * 0.74f;
+    const float capHeight = 94;
+    const float pixelSize = capHeight / (font.CapHeight(100) / 100);
+    const float maxWidth = kSize * 0.76f;
     const float width = font.Measure(text, pixelSize);
-    if (width > maxWidth) pixelSize *= maxWidth / width;
     const float baseline = (kSize + font.CapHeight(pixelSize)) / 2;
     if (text == "-") {
-        FillShape(mask, RoundRect(30, 58, 98, 72, 4), Solid({1, 1, 1, 1}));
+        FillShape(mask, RoundRect(28, 57, 100, 73, 4), Solid({1, 1, 1, 1}));
+    } else if (width > maxWidth) {
+        // Too wide for the slot (the M): set it at full height and narrow it.
+        Image wide(kSize * 2, kSize, {0, 0, 0, 1});
+        font.DrawCentred(wide, text, kSize, baseline, pixelSize, {1, 1, 1, 1});
+        const float squeeze = maxWidth / width;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) mask.at(x, y) = wide.SampleClamped(kSize + (x + 0.5f - kSize / 2.0f) / squeeze - 0.5f, y);
     } else {
         font.DrawCentred(mask, text, kSize / 2.0f, baseline, pixelSize, {1, 1, 1, 1});
     }
@@ -251,10 +257,9 @@ int main(int argc, char** argv)
     const auto started = std::chrono::steady_clock::now();
     const std::string out = argv[1], sprites = argv[2], resources = argv[3];
     const Font bold(FontPath("DejaVuSans-Bold.ttf"));
-    const Font condensed(FontPath("DejaVuSansCondensed-Bold.ttf"));
     const Font regular(FontPath("DejaVuSans.ttf"));
     const Font light(FontPath("DejaVuSans-ExtraLight.ttf"));
-    if (!bold.ok() || !condensed.ok() || !regular.ok() || !light.ok()) return 1;
+    if (!bold.ok() || !regular.ok() || !light.ok()) return 1;
     if (!MakeDirectories(out + "/DIGITS") || !MakeDirectories(out + "/NOTIF") || !MakeDirectories(sprites + "/TEXTURE") ||
         !MakeDirectories(resources)) return 1;
 
@@ -266,7 +271,7 @@ int main(int argc, char** argv)
     };
     for (const auto& [suffix, text] : glyphs) {
         const std::string path = out + "/DIGITS/DIGIT_" + suffix + ".JPG";
-        ok &= Write(WriteJpeg(MakeGlyph(condensed, text), path, 95), path);
+        ok &= Write(WriteJpeg(MakeGlyph(bold, text), path, 95), path);
     }
     ok &= Write(WriteJpeg(MakeHelp(bold, regular), out + "/NOTIF/HELP.JPG", 95), "HELP.JPG");
     ok &= Write(WriteJpeg(MakeLoader(bold, regular, light), out + "/NOTIF/LOADER.JPG", 92), "LOADER.JPG");

@@ -122,7 +122,7 @@ Image BakeLightMap(const Quad& q, int width, int height, bool floor)
             c = Scale(c, occlusion);
             if (floor) {
                 // Contact shadow where the car stands (its length along x).
-                const float ex = p.x / 2.55f, ez = p.z / 1.15f;
+                const float ex = p.x / 2.1f, ez = p.z / 0.95f;
                 const float footprint = std::pow(ex * ex * ex * ex + ez * ez * ez * ez, 0.25f);
                 const float shade = std::clamp((footprint - 0.75f) / 0.55f, 0.0f, 1.0f);
                 c = Scale(c, 0.38f + 0.62f * shade * shade * (3 - 2 * shade));

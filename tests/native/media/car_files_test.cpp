@@ -92,10 +92,11 @@ TEST_P(CarFile, StandsOnItsFourWheelsAtTheOrigin)
     EXPECT_TRUE(touching[0][0] && touching[0][1] && touching[1][0] && touching[1][1]) << "a wheel per corner on the floor";
     EXPECT_NEAR((lo[0] + hi[0]) / 2, 0.0f, 0.6f);
     EXPECT_NEAR((lo[2] + hi[2]) / 2, 0.0f, 0.3f);
-    EXPECT_GT(hi[0] - lo[0], 3.5f);
-    EXPECT_LT(hi[0] - lo[0], 5.5f);
-    EXPECT_GT(hi[1], 0.9f);
-    EXPECT_LT(hi[1], 1.7f);
+    // Sized for the camera's framing: about four units long.
+    EXPECT_GT(hi[0] - lo[0], 3.0f);
+    EXPECT_LT(hi[0] - lo[0], 4.5f);
+    EXPECT_GT(hi[1], 0.8f);
+    EXPECT_LT(hi[1], 1.5f);
 }
 
 TEST_P(CarFile, FacesSeenFromOutsideTurnToTheCameraUnderTheNormalPassCulling)
@@ -138,9 +139,9 @@ TEST_P(CarFile, FacesSeenFromOutsideTurnToTheCameraUnderTheNormalPassCulling)
     for (const auto& d : directions) {
         for (int gy = 0; gy < 24; ++gy)
             for (int gx = 0; gx < 24; ++gx) {
-                const float s = -2.6f + 5.2f * (gx + 0.5f) / 24, t = 0.05f + 1.5f * (gy + 0.5f) / 24;
+                const float s = -2.2f + 4.4f * (gx + 0.5f) / 24, t = 0.04f + 1.3f * (gy + 0.5f) / 24;
                 float origin[3];
-                if (d[1] != 0) origin[0] = s, origin[1] = 10, origin[2] = (t - 0.8f) * 1.4f;
+                if (d[1] != 0) origin[0] = s, origin[1] = 10, origin[2] = (t - 0.69f) * 1.3f;
                 else if (d[0] != 0) origin[0] = -10 * d[0], origin[1] = t, origin[2] = s * 0.45f;
                 else origin[0] = s, origin[1] = t, origin[2] = -10 * d[2];
                 float best = 1e9f;
