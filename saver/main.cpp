@@ -1,21 +1,21 @@
-// The saver program: the global managers, the one application object and the program entry.
+// The saver program: the one application object and the program entry.
 #include <windows.h>
 
-#include "saver_application.h"
+#include "scene_app.h"
+
+// The global texture manager and geometry buffers are made before this object (their tables
+// are constant-initialised); the first sweep's duration is drawn right after it.
+SceneApp sceneApp;
 
 namespace {
-// Until the scene lands the saver runs its base behaviour in the mode its command line asks for.
-class BaseSaver : public SaverApplication {
- public:
-  void SetDefaults() override { forceWindowed = false; }
-};
-
-BaseSaver application;
+struct CameraStart {
+  CameraStart() { InitCameraMoveDuration(); }
+} cameraStart;
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  ActivateKeyboardLayout(LoadKeyboardLayoutA("00000409", 0), 0);
-  application.CreateSaver(instance);
-  application.RunSaver();
+  LoadKeyboardLayoutA("00000409", KLF_ACTIVATE);
+  sceneApp.CreateSaver(instance);
+  sceneApp.RunSaver();
   return 0;
 }

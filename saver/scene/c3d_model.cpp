@@ -25,6 +25,10 @@ void FillMaterial(D3DMATERIAL8& material, const C3dMaterialRecord& record) {
 
 }  // namespace
 
+C3dModel::~C3dModel() {
+  if (listening_) RemoveDeviceResetListener(this);
+}
+
 int32_t C3dModel::Load(MemoryArchive* archive, const char* password, const char* entryName,
                        IDirect3DDevice8* targetDevice, int32_t modelKind) {
   device = targetDevice;

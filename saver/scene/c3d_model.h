@@ -38,6 +38,7 @@ class C3dMesh {
 class C3dModel : private C3dModelBuilder, public DeviceResetListener {
  public:
   C3dModel() = default;
+  ~C3dModel();
   C3dModel(const C3dModel&) = delete;
   C3dModel& operator=(const C3dModel&) = delete;
 

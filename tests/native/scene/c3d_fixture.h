@@ -37,7 +37,8 @@ class C3dFixture {
 
   std::vector<uint8_t> Build() const {
     std::vector<uint8_t> out;
-    out.insert(out.end(), {'C', '3', 'D'});
+    out.reserve(256);
+    for (char c : {'C', '3', 'D'}) out.push_back(static_cast<uint8_t>(c));
     Put16(out, 1);
     const size_t offsetAt = out.size();
     Put32(out, 0);
@@ -102,7 +103,7 @@ class C3dFixture {
     Put32(out, bits);
   }
   static void PutName(std::vector<uint8_t>& out, const std::string& name) {
-    out.insert(out.end(), name.begin(), name.end());
+    for (char c : name) out.push_back(static_cast<uint8_t>(c));
     out.push_back(0);
   }
 };
