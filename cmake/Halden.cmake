@@ -37,7 +37,8 @@ function(halden_add_test name)
   set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endfunction()
 
-# halden_add_fuzzer(<name> SOURCES ... [LIBS ...]): a libFuzzer target (fuzz build only).
+# halden_add_fuzzer(<name> SOURCES ... [LIBS ...]): a libFuzzer target with AddressSanitizer
+# and UndefinedBehaviorSanitizer (fuzz build only).
 function(halden_add_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT HALDEN_FUZZ)
@@ -45,9 +46,17 @@ function(halden_add_fuzzer name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   halden_defaults(${name})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()
+
+# halden_fuzz_instrument(<library>): coverage and sanitizers for a library that fuzzers drive.
+function(halden_fuzz_instrument target)
+  if(HALDEN_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    target_link_options(${target} INTERFACE -fsanitize=address,undefined)
+  endif()
 endfunction()
 
 # Where the Windows tree finds the content that the native tree generates.
