@@ -61,3 +61,15 @@ endfunction()
 
 # Where the Windows tree finds the content that the native tree generates.
 set(HALDEN_MEDIA_DIR "${CMAKE_SOURCE_DIR}/build/native/media" CACHE PATH "Generated content (archives, car files, icons, pictures)")
+
+# halden_add_subfolders(): adds every subfolder of the current folder that has a CMakeLists.txt,
+# in name order (the test folders hold one subfolder per subsystem or layer).
+macro(halden_add_subfolders)
+  file(GLOB halden_subfolders LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT halden_subfolders)
+  foreach(halden_subfolder IN LISTS halden_subfolders)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${halden_subfolder}/CMakeLists.txt)
+      add_subdirectory(${halden_subfolder})
+    endif()
+  endforeach()
+endmacro()
