@@ -134,6 +134,13 @@ TEST(Preview, TheProgramPictureWhenItIsBuiltIn) {
   GetObjectA(picture, sizeof(size), &size);
   EXPECT_EQ(size.bmWidth, 155);
   EXPECT_EQ(size.bmHeight, 115);
-  EXPECT_EQ(size.bmBitsPixel, 24);
   DeleteObject(picture);
+  // The stored picture itself is 24-bit.
+  HRSRC resource = FindResourceA(nullptr, MAKEINTRESOURCEA(432), reinterpret_cast<LPCSTR>(RT_BITMAP));
+  ASSERT_NE(resource, nullptr);
+  ASSERT_GE(SizeofResource(nullptr, resource), sizeof(BITMAPINFOHEADER));
+  const auto* header = static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(nullptr, resource)));
+  EXPECT_EQ(header->biWidth, 155);
+  EXPECT_EQ(header->biHeight, 115);
+  EXPECT_EQ(header->biBitCount, 24);
 }
