@@ -215,7 +215,7 @@ Image NeutralPaint(const Image& skin)
     for (int y = 0; y < skin.height(); ++y)
         for (int x = 0; x < skin.width(); ++x) {
             const float detail = luminance.at(x, y).r - blurred.at(x, y).r;
-            const float v = std::clamp(0.94f + 0.9f * detail, 0.62f, 1.0f);
+            const float v = std::clamp(0.95f + 0.5f * detail, 0.78f, 1.0f);
             paint.at(x, y) = {v, v, v, 1};
         }
     return paint;
