@@ -31,7 +31,7 @@ void C3dModel::DrawMesh(C3dMesh* mesh, IDirect3DBaseTexture8* environment, DWORD
 }
 
 int32_t C3dMesh::DrawMap(const C3dModel& model) {
-  const C3dMaterialRecord& info = model.materialInfo[materialIndex];
+  const C3dMaterial& info = model.materialInfo[materialIndex];
   device->SetRenderState(D3DRS_LIGHTING, FALSE);
   device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
   device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
@@ -65,7 +65,7 @@ int32_t C3dMesh::DrawMap(const C3dModel& model) {
 }
 
 int32_t C3dMesh::DrawCar(const C3dModel& model, IDirect3DBaseTexture8* environment, DWORD carShader) {
-  const C3dMaterialRecord& info = model.materialInfo[materialIndex];
+  const C3dMaterial& info = model.materialInfo[materialIndex];
   const D3DMATERIAL8& material = model.materials[materialIndex];
   device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
   device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);

@@ -29,7 +29,7 @@ enum C3dLoadResult : int32_t {
 };
 
 // One material slot as read from the file.
-struct C3dMaterialRecord {
+struct C3dMaterial {
   uint8_t hasTexture[2];
   char textureName[2][kC3dNameSize];
   float colour[4];   // red, green, blue, alpha as read; replaced by the body or window colour

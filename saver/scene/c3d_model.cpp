@@ -16,7 +16,7 @@ struct ExtractedEntry {
   }
 };
 
-void FillMaterial(D3DMATERIAL8& material, const C3dMaterialRecord& record) {
+void FillMaterial(D3DMATERIAL8& material, const C3dMaterial& record) {
   material = D3DMATERIAL8{};
   material.Diffuse = {record.diffuse[0], record.diffuse[1], record.diffuse[2], record.diffuse[3]};
   material.Ambient = material.Diffuse;

@@ -62,7 +62,7 @@ class C3dModel : private C3dModelBuilder, public DeviceResetListener {
   IDirect3DDevice8* device = nullptr;
   D3DXMATRIX world{};
   D3DMATERIAL8 materials[kC3dMaterialSlots] = {};
-  C3dMaterialRecord materialInfo[kC3dMaterialSlots] = {};
+  C3dMaterial materialInfo[kC3dMaterialSlots] = {};
   IDirect3DTexture8* textures[kC3dMaterialSlots][2] = {};
   int32_t kind = kC3dMap;
   float bodyColour[4] = {};

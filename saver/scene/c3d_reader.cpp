@@ -96,21 +96,21 @@ float LoadFloat(const uint8_t* at) {
   return value;
 }
 
-void SetDefaultMaterial(C3dMaterialRecord& material) {
-  material = C3dMaterialRecord{};
+void SetDefaultMaterial(C3dMaterial& material) {
+  material = C3dMaterial{};
   for (float& channel : material.diffuse) channel = 1.0f;
 }
 
-bool ReadMaterialTexture(ByteCursor& cursor, C3dMaterialRecord* materials, int material, int slot,
+bool LoadMaterialTexture(ByteCursor& cursor, C3dMaterial* materials, int material, int slot,
                          C3dModelBuilder& builder) {
-  C3dMaterialRecord& record = materials[material];
+  C3dMaterial& record = materials[material];
   if (!cursor.ReadName(record.textureName[slot])) return false;
   const int sharedFrom = FindSharedTexture(materials, material, slot, record.textureName[slot]);
   return builder.LoadTexture(material, slot, record.textureName[slot], sharedFrom);
 }
 
 // The material block; returns the number of file materials, or -1 when the block fails.
-int ReadMaterialBlock(const uint8_t* data, size_t size, uint32_t blockOffset, C3dMaterialRecord* materials,
+int ReadMaterials(const uint8_t* data, size_t size, uint32_t blockOffset, C3dMaterial* materials,
                       C3dModelBuilder& builder) {
   SetDefaultMaterial(materials[0]);
   ByteCursor cursor(data, size, blockOffset);
@@ -118,16 +118,16 @@ int ReadMaterialBlock(const uint8_t* data, size_t size, uint32_t blockOffset, C3
   const uint32_t count = cursor.ReadU32();
   if (!cursor.ok() || count > kC3dMaxFileMaterials) return -1;
   for (int m = 1; m <= static_cast<int>(count); ++m) {
-    C3dMaterialRecord& record = materials[m];
+    C3dMaterial& record = materials[m];
     record.hasTexture[0] = cursor.ReadByte();
     record.hasTexture[1] = 0;
     std::memset(record.textureName, 0, sizeof(record.textureName));
     if (!cursor.ok()) return -1;
     if (record.hasTexture[0] != 0) {
-      if (!ReadMaterialTexture(cursor, materials, m, 0, builder)) return -1;
+      if (!LoadMaterialTexture(cursor, materials, m, 0, builder)) return -1;
       record.hasTexture[1] = cursor.ReadByte();
       if (!cursor.ok()) return -1;
-      if (record.hasTexture[1] != 0 && !ReadMaterialTexture(cursor, materials, m, 1, builder)) return -1;
+      if (record.hasTexture[1] != 0 && !LoadMaterialTexture(cursor, materials, m, 1, builder)) return -1;
     }
     float values[5];
     if (!cursor.Read(values, sizeof(values))) return -1;
@@ -142,6 +142,19 @@ int ReadMaterialBlock(const uint8_t* data, size_t size, uint32_t blockOffset, C3
   }
   builder.MaterialsRead(static_cast<int>(count));
   return static_cast<int>(count);
+}
+
+// The material-index section: absent only at the very end of the file (the default material);
+// an index past the file's materials, or negative, also selects the default material.
+bool ReadMaterialIndex(ByteCursor& cursor, int materialCount, int32_t& materialIndex) {
+  materialIndex = 0;
+  if (cursor.AtEnd()) return true;
+  if (!cursor.ExpectMarker(kC3dMaterialIndexMarker)) return false;
+  const uint32_t index = cursor.ReadU32();
+  if (!cursor.ok()) return false;
+  const int64_t slot = static_cast<int64_t>(static_cast<int32_t>(index)) + 1;
+  materialIndex = slot > materialCount || slot < 0 ? 0 : static_cast<int32_t>(slot);
+  return true;
 }
 
 // One mesh chunk at the cursor; false when the chunk fails.
@@ -194,28 +207,28 @@ bool ReadMeshChunk(ByteCursor& cursor, C3dKind kind, int materialCount, C3dMeshI
     }
   }
 
-  info.materialIndex = 0;
-  if (!cursor.AtEnd()) {
-    if (!cursor.ExpectMarker(kC3dMaterialIndexMarker)) return false;
-    const uint32_t index = cursor.ReadU32();
-    if (!cursor.ok()) return false;
-    const int64_t slot = static_cast<int64_t>(static_cast<int32_t>(index)) + 1;
-    info.materialIndex = slot > materialCount || slot < 0 ? 0 : static_cast<int32_t>(slot);
-  }
-  return true;
+  return ReadMaterialIndex(cursor, materialCount, info.materialIndex);
 }
 
 }  // namespace
 
-int FindSharedTexture(const C3dMaterialRecord* materials, int material, int textureSlot, const char* name) {
+int FindSharedTexture(const C3dMaterial* materials, int material, int textureSlot, const char* name) {
   for (int earlier = 0; earlier < material; ++earlier) {
-    const C3dMaterialRecord& record = materials[earlier];
+    const C3dMaterial& record = materials[earlier];
     if (record.hasTexture[textureSlot] != 0 &&
         std::strncmp(record.textureName[textureSlot], name, kC3dNameSize) == 0) {
       return earlier;
     }
   }
   return -1;
+}
+
+D3DXVECTOR3 TriangleNormal(D3DXVECTOR3 a, D3DXVECTOR3 b, D3DXVECTOR3 c) {
+  const D3DXVECTOR3 ca = c - a;
+  const D3DXVECTOR3 ba = b - a;
+  D3DXVECTOR3 normal;
+  D3DXVec3Cross(&normal, &ca, &ba);
+  return normal;
 }
 
 int CarColourRoleOfMesh(const char* name) {
@@ -225,13 +238,13 @@ int CarColourRoleOfMesh(const char* name) {
 }
 
 C3dLoadResult ReadC3dModel(const uint8_t* data, size_t size, C3dKind kind, const C3dCarColours& colours,
-                           C3dMaterialRecord (&materials)[kC3dMaterialSlots], C3dModelBuilder& builder) {
+                           C3dMaterial (&materials)[kC3dMaterialSlots], C3dModelBuilder& builder) {
   if (data == nullptr || size < 3 || std::memcmp(data, "C3D", 3) != 0) return kC3dBadMagic;
   ByteCursor header(data, size, 3);
   header.ReadU16();
   const uint32_t materialOffset = header.ReadU32();
   if (!header.ok()) return kC3dBadMaterials;
-  const int materialCount = ReadMaterialBlock(data, size, materialOffset, materials, builder);
+  const int materialCount = ReadMaterials(data, size, materialOffset, materials, builder);
   if (materialCount < 0) return kC3dBadMaterials;
 
   ByteCursor cursor(data, size, kC3dHeaderSize);

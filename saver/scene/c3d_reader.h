@@ -63,10 +63,14 @@ struct C3dCarColours {
 // colours. Returns kC3dBadMagic, kC3dBadMaterials, kC3dBadMesh or kC3dLoaded. Never reads
 // outside [data, data + size).
 C3dLoadResult ReadC3dModel(const uint8_t* data, size_t size, C3dKind kind, const C3dCarColours& colours,
-                           C3dMaterialRecord (&materials)[kC3dMaterialSlots], C3dModelBuilder& builder);
+                           C3dMaterial (&materials)[kC3dMaterialSlots], C3dModelBuilder& builder);
 
 // The earlier material (0 .. material - 1) whose texture of `textureSlot` carries `name`, or -1.
-int FindSharedTexture(const C3dMaterialRecord* materials, int material, int textureSlot, const char* name);
+int FindSharedTexture(const C3dMaterial* materials, int material, int textureSlot, const char* name);
+
+struct D3DXVECTOR3;
+// (c - a) x (b - a), not normalised. Not used by the reader, which takes (q1 - q0) x (q2 - q0).
+D3DXVECTOR3 TriangleNormal(D3DXVECTOR3 a, D3DXVECTOR3 b, D3DXVECTOR3 c);
 
 // Which car colour a mesh of this name takes: 1 body, 2 window, 0 none.
 int CarColourRoleOfMesh(const char* name);

@@ -77,7 +77,7 @@ constexpr C3dCarColours kColours = {{0.1f, 0.2f, 0.3f, 1.0f}, {0.4f, 0.5f, 0.6f,
 
 struct Loaded {
   C3dLoadResult result;
-  C3dMaterialRecord materials[kC3dMaterialSlots];
+  C3dMaterial materials[kC3dMaterialSlots];
   std::unique_ptr<RecordingBuilder> builder;
 };
 
@@ -205,12 +205,12 @@ TEST(C3dReader, MaterialsAndIndices) {
   const int expected[] = {1, 2, 0, 0, 0};
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(loaded->builder->Mesh(i).info.materialIndex, expected[i]) << i;
 
-  const C3dMaterialRecord& defaults = loaded->materials[0];
+  const C3dMaterial& defaults = loaded->materials[0];
   EXPECT_EQ(defaults.diffuse[0], 1.0f);
   EXPECT_EQ(defaults.diffuse[3], 1.0f);
   EXPECT_EQ(defaults.colour[3], 0.0f);
   EXPECT_EQ(defaults.power, 0.0f);
-  const C3dMaterialRecord& second = loaded->materials[2];
+  const C3dMaterial& second = loaded->materials[2];
   EXPECT_EQ(second.colour[0], 0.2f);
   EXPECT_EQ(second.colour[3], 0.5f);
   EXPECT_EQ(second.diffuse[3], 0.5f);
@@ -364,7 +364,7 @@ TEST(C3dReader, BuilderRefusalFailsTheMesh) {
   fixture.meshes.push_back(CarTriangle("a", 0));
   auto builder = std::make_unique<RecordingBuilder>(kC3dCar);
   builder->refuseMeshes = true;
-  C3dMaterialRecord materials[kC3dMaterialSlots];
+  C3dMaterial materials[kC3dMaterialSlots];
   const std::vector<uint8_t> file = fixture.Build();
   EXPECT_EQ(ReadC3dModel(file.data(), file.size(), kC3dCar, kColours, materials, *builder), kC3dBadMesh);
 }
@@ -428,6 +428,15 @@ TEST(C3dReader, SmoothingOfLargeGroupsStaysClose) {
     EXPECT_NEAR(vertices[i].ny, reference[i].ny, 1e-4) << i;
     EXPECT_NEAR(vertices[i].nz, reference[i].nz, 1e-4) << i;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(C3dReader, TriangleNormalIsTheReversedCross) {
+  const D3DXVECTOR3 n = TriangleNormal(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(1, 0, 0), D3DXVECTOR3(0, 2, 0));
+  EXPECT_EQ(n, D3DXVECTOR3(0, 0, -2));  // (c - a) x (b - a), not normalised
 }
 
 }  // namespace
