@@ -250,3 +250,27 @@ TEST_F(SaverProgram, PreviewInsideAParentWindow) {
   EXPECT_EQ(ExitCode(saver), 0u);
   EXPECT_EQ(SettingsValueCount(), 0u);
 }
+
+TEST_F(SaverProgram, FullScreenEndsOnAKeyAndWritesTheSettings) {
+  const size_t saver = StartSaver("/s");
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const auto windows = SaverWindows(ProcessId(saver));
+        window = windows.empty() ? nullptr : windows.front();
+        return window != nullptr && IsWindowVisible(window);
+      },
+      60))
+      << "no saver window appeared";
+  EXPECT_NE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  EXPECT_NE(GetWindowLongA(window, GWL_STYLE) & WS_POPUP, 0);
+  EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
+  EXPECT_FALSE(Ended(saver, 5)) << "the saver ended by itself, exit code " << ExitCode(saver);
+
+  // Any key that is not one of the saver's own ends it; the settings are written on the way out.
+  ASSERT_TRUE(PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0));
+  ASSERT_TRUE(Ended(saver, 60)) << "a key did not end the saver";
+  EXPECT_EQ(ExitCode(saver), 0u);
+  EXPECT_EQ(SettingsValueCount(), 16u);
+  EXPECT_EQ(GetFileAttributesA(MarkerFile().c_str()), INVALID_FILE_ATTRIBUTES);
+}

@@ -93,9 +93,17 @@ TEST(MonitorList, TheRunningSystemListsItsScreen) {
   RecordingSaver saver;
   saver.ListMonitors();
   ASSERT_GE(saver.monitorCount, 1);
-  bool attached = false;
-  for (int i = 0; i < saver.monitorCount; ++i) attached = attached || saver.monitors[i].monitor != nullptr;
-  EXPECT_TRUE(attached);
+  // The primary display covers the primary screen.
+  bool primaryFound = false;
+  for (int i = 0; i < saver.monitorCount; ++i) {
+    const MonitorRecord& record = saver.monitors[i];
+    if (record.monitor == nullptr || record.screenRect.left != 0 || record.screenRect.top != 0) continue;
+    primaryFound = true;
+    EXPECT_EQ(record.screenRect.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(record.screenRect.bottom, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(record.monitor, MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
+  }
+  EXPECT_TRUE(primaryFound);
 }
 
 TEST(SaverWindows, FullModeOpensOneTopmostWindowPerAttachedMonitor) {
