@@ -43,7 +43,7 @@ struct LoadedMesh {
 struct LoadedModel {
     C3dLoadResult result = kC3dBadMagic;
     std::vector<LoadedMesh> meshes;  // in the saver's drawing order: by name, byte-wise, stable
-    C3dMaterialRecord materials[kC3dMaterialSlots]{};
+    C3dMaterial materials[kC3dMaterialSlots]{};
     int materialCount = 0;
     std::vector<std::string> missingTextures;  // named by the model, not extractable or not decodable
     std::vector<std::string> textures;         // every texture the model loads (not shared)

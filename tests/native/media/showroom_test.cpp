@@ -60,7 +60,7 @@ TEST_F(Showroom, LoadsWithEveryTexture)
     // Base textures and baked light maps on the second coordinate set for the room's shell.
     int lightMapped = 0;
     for (const LoadedMesh& mesh : model_->meshes) {
-        const C3dMaterialRecord& m = model_->materials[mesh.info.materialIndex];
+        const C3dMaterial& m = model_->materials[mesh.info.materialIndex];
         EXPECT_TRUE(m.hasTexture[0]) << mesh.info.name;
         if (m.hasTexture[1] && mesh.info.hasSecondUV) ++lightMapped;
     }
@@ -85,7 +85,7 @@ TEST_F(Showroom, FloorIsTheFirstMeshAtHeightZeroAndTranslucent)
     EXPECT_LE(box.lo[2], -6.5f);
     EXPECT_GE(box.hi[2], 6.7f);
     // Its light map's alpha lets the mirror pass show through.
-    const C3dMaterialRecord& material = model_->materials[floor.info.materialIndex];
+    const C3dMaterial& material = model_->materials[floor.info.materialIndex];
     ASSERT_TRUE(material.hasTexture[1]);
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(archive_->Extract(material.textureName[1], build_values::kPassword473, bytes));
