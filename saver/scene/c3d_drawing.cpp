@@ -8,6 +8,7 @@ constexpr UINT kCarColourRegister = 16;
 }
 
 int32_t C3dModel::DrawRest(IDirect3DBaseTexture8* environment, DWORD carShader) {
+  if (device == nullptr) return 0;  // never loaded
   device->SetTransform(D3DTS_WORLD, &world);
   if (head == nullptr) return 0;
   for (C3dMesh* mesh = head->next; mesh != nullptr; mesh = mesh->next) DrawMesh(mesh, environment, carShader);
@@ -15,6 +16,7 @@ int32_t C3dModel::DrawRest(IDirect3DBaseTexture8* environment, DWORD carShader) 
 }
 
 int32_t C3dModel::DrawFirst(IDirect3DBaseTexture8* environment, DWORD carShader) {
+  if (device == nullptr) return 0;  // never loaded
   device->SetTransform(D3DTS_WORLD, &world);
   if (head != nullptr) DrawMesh(head, environment, carShader);
   return 0;
