@@ -42,7 +42,7 @@ class WritingBuilder : public C3dModelBuilder {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // An exact copy, so that any read past the end is caught.
   const std::vector<uint8_t> file(data, data + size);
-  static C3dMaterialRecord materials[kC3dMaterialSlots];
+  static C3dMaterial materials[kC3dMaterialSlots];
   const C3dCarColours colours = {{1, 0, 0, 1}, {0, 0, 1, 0.5f}};
   for (C3dKind kind : {kC3dCar, kC3dMap}) {
     WritingBuilder builder(kind);
