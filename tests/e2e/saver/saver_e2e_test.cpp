@@ -274,3 +274,35 @@ TEST_F(SaverProgram, FullScreenEndsOnAKeyAndWritesTheSettings) {
   EXPECT_EQ(SettingsValueCount(), 16u);
   EXPECT_EQ(GetFileAttributesA(MarkerFile().c_str()), INVALID_FILE_ATTRIBUTES);
 }
+
+TEST_F(SaverProgram, ConfigureModeStartsTheConfiguratorOnly) {
+  const size_t saver = StartSaver("/c");
+  ASSERT_TRUE(Ended(saver, 60));
+  EXPECT_EQ(ExitCode(saver), 0u);
+  ASSERT_TRUE(WaitFor([] { return GetFileAttributesA(MarkerFile().c_str()) != INVALID_FILE_ATTRIBUTES; }, 30))
+      << "the configurator was not started";
+  EXPECT_EQ(SettingsValueCount(), 0u);
+}
+
+TEST_F(SaverProgram, PasswordChangeModeCallsTheSystemPasswordChange) {
+  // The stand-in "MPR.DLL" of the host tests lies beside the saver; Wine is told to prefer it
+  // for this program, for the length of the test.
+  const std::string record = ProgramFolder() + "\\mpr_standin_record.txt";
+  DeleteFileA(record.c_str());
+  const std::string overrides = "Software\\Wine\\AppDefaults\\Orvanta 3D Halden.exe\\DllOverrides";
+  SetText(HKEY_CURRENT_USER, overrides, "mpr", "native,builtin");
+  const size_t saver = StartSaver("/a 99");
+  const bool ended = Ended(saver, 60);
+  DeleteTree(HKEY_CURRENT_USER, overrides);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ExitCode(saver), 0u);
+  std::ifstream file(record);
+  ASSERT_TRUE(file.is_open()) << "PwdChangePasswordA was not called";
+  std::string text;
+  std::getline(file, text);
+  EXPECT_EQ(text, "SCRSAVE 99 0 0");
+  file.close();
+  DeleteFileA(record.c_str());
+  EXPECT_EQ(SaverWindows().size(), 0u);
+  EXPECT_EQ(SettingsValueCount(), 0u);
+}
