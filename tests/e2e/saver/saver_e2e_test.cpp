@@ -23,6 +23,14 @@ std::string ProgramFolder() {
   return folder.substr(0, folder.find_last_of('\\'));
 }
 
+// A path in double quotation marks.
+std::string Quoted(const std::string& path) {
+  std::string quoted = "\"";
+  quoted += path;
+  quoted += '"';
+  return quoted;
+}
+
 std::string InstallFolder() { return ProgramFolder() + "\\e2e install"; }
 
 // The generated content as a path of the Wine prefix.
@@ -145,7 +153,9 @@ class SaverProgram : public ::testing::Test {
 
   // Starts the saver with `arguments`; the index of the process in this test.
   size_t StartSaver(const std::string& arguments) {
-    std::string commandLine = "\"" + ProgramFolder() + "\\Orvanta 3D Halden.exe\" " + arguments;
+    std::string commandLine = Quoted(ProgramFolder() + "\\Orvanta 3D Halden.exe");
+    commandLine += ' ';
+    commandLine += arguments;
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
@@ -213,7 +223,7 @@ TEST_F(SaverProgram, TestModeWindowSecondSaverAndKeyS) {
   std::ifstream marker(MarkerFile());
   std::string commandLine;
   std::getline(marker, commandLine);
-  EXPECT_EQ(commandLine, "\"" + InstallFolder() + "\\Configure Orvanta 3D Halden.exe\"");
+  EXPECT_EQ(commandLine, Quoted(InstallFolder() + "\\Configure Orvanta 3D Halden.exe"));
 }
 
 TEST_F(SaverProgram, PreviewInsideAParentWindow) {
@@ -221,7 +231,9 @@ TEST_F(SaverProgram, PreviewInsideAParentWindow) {
                                 150, 180, 150, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(parent, nullptr);
   PumpMessages();
-  const size_t saver = StartSaver("/p " + std::to_string(reinterpret_cast<INT_PTR>(parent)));
+  std::string arguments = "/p ";
+  arguments += std::to_string(reinterpret_cast<INT_PTR>(parent));
+  const size_t saver = StartSaver(arguments);
   HWND child = nullptr;
   ASSERT_TRUE(WaitFor(
       [&] {
