@@ -17,6 +17,7 @@ halden_install() {
   [ -f "$bin/Orvanta 3D Halden.exe" ] || { echo "the saver is not built" >&2; return 1; }
   if [ -d "$media/cars" ]; then
     cp -f "$media"/cars/*.car "$folder/" 2>/dev/null
+    [ -f "$media/cars/CREDITS.md" ] && cp -f "$media/cars/CREDITS.md" "$folder/"
   fi
   [ -f "$folder/PlayList.pla" ] || : >"$folder/PlayList.pla"
 
