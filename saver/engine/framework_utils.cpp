@@ -13,11 +13,11 @@ HRESULT WriteValue(HKEY key, const char* valueName, DWORD type, const void* data
   return result == ERROR_SUCCESS ? S_OK : E_FAIL;
 }
 
-// Reads exactly size bytes of a value; false when the value is missing or of another size.
+// Reads at most size bytes of a value; false when the value is missing or longer. A shorter
+// value fills only its own bytes and leaves the rest of out as it was.
 bool ReadFixedValue(HKEY key, const char* valueName, void* out, DWORD size) {
   DWORD length = size;
-  return RegQueryValueExA(key, valueName, nullptr, nullptr, static_cast<BYTE*>(out), &length) == ERROR_SUCCESS &&
-         length == size;
+  return RegQueryValueExA(key, valueName, nullptr, nullptr, static_cast<BYTE*>(out), &length) == ERROR_SUCCESS;
 }
 
 bool FileOpens(const char* path) {

@@ -78,6 +78,28 @@ TEST_F(RegistryRoutinesTest, NumbersFlagsAndGuids) {
   EXPECT_EQ(std::memcmp(&read, &stored, sizeof read), 0);
 }
 
+TEST_F(RegistryRoutinesTest, ShortValuesFillOnlyTheirOwnBytes) {
+  const BYTE twoBytes[] = {0xAA, 0xBB};
+  RegSetValueExA(key, "Short", 0, REG_BINARY, twoBytes, sizeof twoBytes);
+  DWORD number = 0x11223344;
+  EXPECT_EQ(RegistryReadDword(key, "Short", &number, 77), S_OK);
+  EXPECT_EQ(number, 0x1122BBAAu);
+  BOOL flag = 0x55667788;
+  RegistryReadFlag(key, "Short", &flag, FALSE);
+  EXPECT_EQ(static_cast<DWORD>(flag), 0x5566BBAAu);
+  GUID read = {0x01020304, 0x0506, 0x0708, {9, 10, 11, 12, 13, 14, 15, 16}};
+  const GUID fallback{};
+  RegistryReadGuid(key, "Short", &read, fallback);
+  EXPECT_EQ(read.Data1, 0x0102BBAAu);
+  EXPECT_EQ(read.Data4[7], 16);
+
+  // A value longer than the out value is a failed query: the default.
+  const BYTE eightBytes[] = {1, 2, 3, 4, 5, 6, 7, 8};
+  RegSetValueExA(key, "Long", 0, REG_BINARY, eightBytes, sizeof eightBytes);
+  RegistryReadDword(key, "Long", &number, 77);
+  EXPECT_EQ(number, 77u);
+}
+
 TEST_F(RegistryRoutinesTest, WritesToAClosedKeyFail) {
   HKEY readOnly = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kTestKey, 0, KEY_READ, &readOnly), ERROR_SUCCESS);
