@@ -24,8 +24,11 @@ int ParticlePool::SlotCount() const {
   return count;
 }
 
-void ParticlePool::Reset(float newGravity) {
+void ParticlePool::FillBillboardTemplate() {
   for (int i = 0; i < kVerticesPerParticle; ++i) billboardTemplate[i] = kBillboardTemplate[i];
+}
+
+void ParticlePool::Reset(float newGravity) {
   gravity = newGravity;
   fadeRate = 1;
   colourRed = 255;

@@ -34,7 +34,9 @@ class ParticlePool {
  public:
   // The pool's slot count kept within 1..250.
   int SlotCount() const;
-  // Fills the quad template, sets the gravity, fade rate 1 and white, and clears the slots.
+  // Fills the unit quad that every particle is drawn with.
+  void FillBillboardTemplate();
+  // Sets the gravity, fade rate 1 and white, and clears the slots.
   void Reset(float newGravity);
   // Starts one particle in the first free slot; nothing when every slot is in use.
   void Emit(const D3DXVECTOR3& start, const D3DXVECTOR3& startVelocity, float startSize, float startAge);

@@ -2,6 +2,8 @@
 #include "particle_system.h"
 
 int32_t ParticleSystem::Create(IDirect3DDevice8* device, const char* textureFile, float newGravity) {
+  // The quad comes first, so a system whose texture file failed still draws its particles.
+  FillBillboardTemplate();
   count = SlotCount();
   const UINT length = static_cast<UINT>(count) * kVerticesPerParticle * sizeof(ParticleVertex);
   IDirect3DVertexBuffer8* buffer = nullptr;

@@ -7,8 +7,8 @@
 
 class ParticleSystem : public ParticlePool {
  public:
-  // Sizes the vertex buffer by `count` (kept within 1..250), loads the texture file when one is
-  // named, and resets the pool. Returns 0 or the failing call's result.
+  // Fills the quad, sizes the vertex buffer by `count` (kept within 1..250), loads the texture
+  // file when one is named, and resets the pool. Returns 0 or the failing call's result.
   int32_t Create(IDirect3DDevice8* device, const char* textureFile, float newGravity);
   // Draws every active particle in the frame of `billboard` moved to the emitter. Nothing is
   // drawn when Create could not make the vertex buffer or no particle is active.

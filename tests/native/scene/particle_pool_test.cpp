@@ -11,6 +11,7 @@ std::unique_ptr<ParticlePool> MakePool(int count, uint16_t baseAlpha, int fadeRa
   auto pool = std::make_unique<ParticlePool>();
   *pool = ParticlePool{};
   pool->count = count;
+  pool->FillBillboardTemplate();
   pool->Reset(gravity);
   pool->baseAlpha = baseAlpha;
   pool->fadeRate = fadeRate;

@@ -211,6 +211,22 @@ TEST_F(SceneModelTest, ParticleSystemsKeepTheirCountAndSkipEmptyDraws) {
   device->GetRenderState(D3DRS_ZENABLE, &zEnable);
   EXPECT_EQ(zEnable, static_cast<DWORD>(D3DZB_USEW));
 
+  // A texture file that cannot be loaded fails Create with that call's code after the quad and
+  // the vertex buffer exist; the slots keep what they held.
+  auto untextured = std::make_unique<ParticleSystem>();
+  *untextured = ParticleSystem{};
+  untextured->count = 1;
+  untextured->Emit(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 1, 0), 1.0f, 0.0f);
+  EXPECT_TRUE(FAILED(untextured->Create(device, "no such smoke.png", 2.0f)));
+  ASSERT_NE(untextured->vertexBuffer, nullptr);
+  EXPECT_EQ(untextured->billboardTemplate[1].x, -0.1f);
+  EXPECT_EQ(untextured->billboardTemplate[1].y, 0.1f);
+  EXPECT_EQ(untextured->billboardTemplate[3].u, 1.0f);
+  EXPECT_EQ(untextured->billboardTemplate[3].v, 1.0f);
+  EXPECT_EQ(untextured->particles[0].active, 1);
+  EXPECT_EQ(untextured->fadeRate, 0);  // not reset
+  EXPECT_EQ(untextured->gravity, 0.0f);
+
   system->Emit(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 1, 0), 1.0f, 0.0f);
   device->BeginScene();
   system->Draw(device, identity);
