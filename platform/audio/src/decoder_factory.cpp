@@ -1,0 +1,29 @@
+#include "pcm_decoder.h"
+
+#include <cstring>
+
+namespace audio {
+
+namespace {
+
+bool StartsWith(std::span<const uint8_t> bytes, const char* magic, size_t offset = 0) {
+  const size_t length = std::strlen(magic);
+  return bytes.size() >= offset + length && std::memcmp(bytes.data() + offset, magic, length) == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<PcmDecoder> OpenDecoder(std::span<const uint8_t> bytes, DecoderError& error) {
+  std::unique_ptr<PcmDecoder> decoder;
+  if (StartsWith(bytes, "RIFF") && StartsWith(bytes, "WAVE", 8)) {
+    decoder = OpenWavDecoder(bytes);
+  } else if (StartsWith(bytes, "OggS")) {
+    decoder = OpenOggDecoder(bytes);
+  } else {
+    decoder = OpenMp3Decoder(bytes);  // finds its first frame itself, past an ID3 tag
+  }
+  error = decoder ? DecoderError::None : DecoderError::FileFormat;
+  return decoder;
+}
+
+}  // namespace audio

@@ -1,0 +1,85 @@
+#include "mp3_frames.h"
+
+namespace audio {
+
+namespace {
+
+constexpr int kBitratesMpeg1[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+constexpr int kBitratesMpeg2[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
+constexpr int kRatesMpeg1[3] = {44100, 48000, 32000};
+
+bool SameStream(const Mp3FrameHeader& a, const Mp3FrameHeader& b) {
+  return a.version == b.version && a.sampleRate == b.sampleRate && a.channels == b.channels;
+}
+
+size_t SkipId3v2(std::span<const uint8_t> bytes) {
+  if (bytes.size() < 10 || bytes[0] != 'I' || bytes[1] != 'D' || bytes[2] != '3') return 0;
+  for (int i = 6; i < 10; ++i) {
+    if (bytes[i] & 0x80) return 0;
+  }
+  size_t size = (size_t(bytes[6]) << 21) | (size_t(bytes[7]) << 14) | (size_t(bytes[8]) << 7) | bytes[9];
+  size += 10;
+  if (bytes[5] & 0x10) size += 10;  // footer
+  return size <= bytes.size() ? size : bytes.size();
+}
+
+// A frame at offset that is followed by another frame of the same stream, or by the end.
+bool IsAnchoredFrame(std::span<const uint8_t> bytes, size_t offset, Mp3FrameHeader& header) {
+  const auto here = ParseMp3FrameHeader(bytes.subspan(offset));
+  if (!here || here->frameBytes > bytes.size() - offset) return false;
+  const size_t next = offset + here->frameBytes;
+  if (bytes.size() - next >= 4) {
+    const auto following = ParseMp3FrameHeader(bytes.subspan(next));
+    if (!following || !SameStream(*here, *following)) return false;
+  }
+  header = *here;
+  return true;
+}
+
+}  // namespace
+
+std::optional<Mp3FrameHeader> ParseMp3FrameHeader(std::span<const uint8_t> bytes) {
+  if (bytes.size() < 4 || bytes[0] != 0xFF || (bytes[1] & 0xE0) != 0xE0) return std::nullopt;
+  const int versionBits = (bytes[1] >> 3) & 3;
+  const int layerBits = (bytes[1] >> 1) & 3;
+  const int bitrateIndex = bytes[2] >> 4;
+  const int rateIndex = (bytes[2] >> 2) & 3;
+  const int padding = (bytes[2] >> 1) & 1;
+  const int mode = bytes[3] >> 6;
+  if (versionBits == 1 || layerBits != 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) {
+    return std::nullopt;
+  }
+  Mp3FrameHeader header;
+  header.version = versionBits == 3 ? 1 : versionBits == 2 ? 2 : 25;
+  const int divisor = header.version == 1 ? 1 : header.version == 2 ? 2 : 4;
+  header.sampleRate = kRatesMpeg1[rateIndex] / divisor;
+  header.channels = mode == 3 ? 1 : 2;
+  header.bitrateKbps = header.version == 1 ? kBitratesMpeg1[bitrateIndex] : kBitratesMpeg2[bitrateIndex];
+  header.samplesPerFrame = header.version == 1 ? 1152 : 576;
+  const int coefficient = header.version == 1 ? 144 : 72;
+  header.frameBytes = size_t(coefficient * header.bitrateKbps * 1000 / header.sampleRate + padding);
+  return header;
+}
+
+std::optional<Mp3Layout> ScanMp3(std::span<const uint8_t> bytes) {
+  Mp3Layout layout;
+  size_t offset = SkipId3v2(bytes);
+  Mp3FrameHeader header;
+  while (offset + 4 <= bytes.size() && !IsAnchoredFrame(bytes, offset, header)) ++offset;
+  if (offset + 4 > bytes.size()) return std::nullopt;
+  layout.first = header;
+  layout.dataBegin = offset;
+  while (offset + 4 <= bytes.size()) {
+    const auto frame = ParseMp3FrameHeader(bytes.subspan(offset));
+    if (frame && SameStream(*frame, layout.first) && frame->frameBytes <= bytes.size() - offset) {
+      ++layout.frameCount;
+      offset += frame->frameBytes;
+      layout.dataEnd = offset;
+    } else {
+      ++offset;  // damaged bytes or a trailing tag: look for the next frame
+    }
+  }
+  return layout;
+}
+
+}  // namespace audio

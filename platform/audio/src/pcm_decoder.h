@@ -1,0 +1,35 @@
+// A decoder turns the bytes of one audio file into interleaved signed 16-bit PCM.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace audio {
+
+class PcmDecoder {
+public:
+  virtual ~PcmDecoder() = default;
+  virtual int Channels() const = 0;     // 1 or 2
+  virtual int SampleRate() const = 0;   // Hz
+  // Length of the whole decoded stream in bytes of 16-bit PCM.
+  virtual uint64_t LengthBytes() const = 0;
+  // Decodes up to maxFrames frames into out (maxFrames * Channels() samples); returns the frames
+  // written, 0 at the end of the stream or on a decoding error.
+  virtual size_t Read(int16_t* out, size_t maxFrames) = 0;
+  // Goes back to the first frame; false when that is impossible.
+  virtual bool Rewind() = 0;
+};
+
+enum class DecoderError { None, FileFormat, Memory };
+
+// Opens a decoder for WAV, OGG or MP3 bytes, chosen by their content. The bytes must outlive
+// the decoder.
+std::unique_ptr<PcmDecoder> OpenDecoder(std::span<const uint8_t> bytes, DecoderError& error);
+
+std::unique_ptr<PcmDecoder> OpenWavDecoder(std::span<const uint8_t> bytes);
+std::unique_ptr<PcmDecoder> OpenOggDecoder(std::span<const uint8_t> bytes);
+std::unique_ptr<PcmDecoder> OpenMp3Decoder(std::span<const uint8_t> bytes);
+
+}  // namespace audio

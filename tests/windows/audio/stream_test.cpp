@@ -1,0 +1,176 @@
+// Streams of WAV, OGG and MP3 files: opening, length, playing to the end, pause and resume,
+// stopping (also through ordinal 31) and freeing.
+#include "audio_test_support.h"
+
+#include <string>
+#include <vector>
+
+namespace audio_test {
+namespace {
+
+using namespace std::string_literals;
+
+struct ToneCase {
+  const char* label;
+  std::string path;
+  QWORD minLength;  // bytes of 16-bit PCM the file holds at least
+  QWORD maxLength;  // and at most (MP3 frames round up, encoders add padding)
+};
+
+// 0.5 s at 44.1 kHz stereo is 22050 frames of 4 bytes.
+constexpr QWORD kHalfSecondStereo = 22050 * 4;
+
+std::string MissingToolMessage(const char* file) {
+  return std::string("test tone ") + file + " was not made at build time; missing tools: [" +
+         HALDEN_AUDIO_MISSING_TOOLS + "] (install sox and lame)";
+}
+
+std::vector<ToneCase> ToneCases() {
+  return {
+      {"wav 16-bit mono 22.05 kHz", WriteToneWav("halden_tone16.wav", 22050, 1, 0.3, 440), 6615 * 2, 6615 * 2},
+      {"wav 8-bit stereo 11.025 kHz", WriteToneWav("halden_tone8.wav", 11025, 2, 0.2, 440, 8), 2205 * 4, 2205 * 4},
+      {"ogg", GeneratedTone("tone.ogg"), kHalfSecondStereo, kHalfSecondStereo},
+      {"mp3", GeneratedTone("tone.mp3"), kHalfSecondStereo, kHalfSecondStereo + 4 * 1152 * 4},
+  };
+}
+
+TEST_F(AudioLibraryTest, StreamsHaveTheirLengthAndPlayToTheEnd) {
+  for (const ToneCase& tone : ToneCases()) {
+    SCOPED_TRACE(tone.label);
+    ASSERT_FALSE(tone.path.empty()) << MissingToolMessage(tone.label);
+    const HSTREAM stream = BASS_StreamCreateFile(FALSE, tone.path.c_str(), 0, 0, 0);
+    ASSERT_NE(stream, 0u) << "error " << BASS_ErrorGetCode();
+    const QWORD length = BASS_StreamGetLength(stream);
+    EXPECT_GE(length, tone.minLength);
+    EXPECT_LE(length, tone.maxLength);
+    EXPECT_EQ(BASS_ChannelGetPosition(stream), 0u);
+    EXPECT_TRUE(BASS_StreamPreBuf(stream));
+    ASSERT_TRUE(BASS_StreamPlay(stream, FALSE, 0)) << "error " << BASS_ErrorGetCode();
+    EXPECT_TRUE(WaitForEnd(stream, 5000)) << "position " << BASS_ChannelGetPosition(stream) << " of " << length;
+    EXPECT_EQ(BASS_ChannelGetPosition(stream), length);  // never past the end
+    // Calls on an ended stream are harmless; playing it again starts from the beginning.
+    EXPECT_TRUE(BASS_ChannelResume(stream));
+    EXPECT_TRUE(BASS_ChannelPause(stream));
+    EXPECT_TRUE(BASS_StreamPlay(stream, FALSE, 0));
+    EXPECT_LT(BASS_ChannelGetPosition(stream), length);
+    EXPECT_TRUE(BASS_StreamFree(stream));
+    EXPECT_EQ(BASS_StreamGetLength(stream), QWORD(-1));
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+  }
+}
+
+TEST_F(AudioLibraryTest, FilesThatCannotBePlayedGiveNoStream) {
+  struct BadCase {
+    const char* label;
+    std::string path;
+    int error;
+  };
+  const std::string tone = WriteToneWav("halden_cut_source.wav", 8000, 1, 0.1, 440);
+  const BadCase cases[] = {
+      {"missing file", "Z:\\nonexistent\\halden\\none.mp3", BASS_ERROR_FILEOPEN},
+      {"empty path", "", BASS_ERROR_FILEOPEN},
+      {"empty file", WriteBytes("halden_empty.wav", ""), BASS_ERROR_FILEOPEN},
+      {"text file", WriteBytes("halden_text.mp3", std::string(4000, 'x')), BASS_ERROR_FILEFORM},
+      {"wav without data chunk", WriteBytes("halden_nodata.wav", "RIFF\x04\x00\x00\x00WAVE"s), BASS_ERROR_FILEFORM},
+      {"wav of 5 channels",
+       WriteBytes("halden_5ch.wav", "RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x05\x00"
+                                    "\x40\x1f\x00\x00\x80\x3e\x00\x00\x0a\x00\x10\x00"
+                                    "data\x00\x00\x00\x00"s),
+       BASS_ERROR_FILEFORM},
+      {"ogg header only", WriteBytes("halden_bad.ogg", std::string("OggS") + std::string(60, '\0')), BASS_ERROR_FILEFORM},
+  };
+  for (const BadCase& bad : cases) {
+    SCOPED_TRACE(bad.label);
+    EXPECT_EQ(BASS_StreamCreateFile(FALSE, bad.path.c_str(), 0, 0, 0), 0u);
+    EXPECT_EQ(BASS_ErrorGetCode(), bad.error);
+  }
+  // Handle 0 and stale handles are refused without harm.
+  for (DWORD handle : {0u, 1u, 0x12345601u}) {
+    EXPECT_FALSE(BASS_StreamPlay(handle, FALSE, 0));
+    EXPECT_EQ(BASS_ChannelGetPosition(handle), QWORD(-1));
+    EXPECT_FALSE(BASS_ChannelStop(handle));
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+  }
+}
+
+TEST_F(AudioLibraryTest, PauseKeepsThePositionAndResumeGoesOn) {
+  const std::string path = WriteToneWav("halden_long.wav", 22050, 2, 3.0, 440);
+  const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
+  ASSERT_NE(stream, 0u);
+  ASSERT_TRUE(BASS_StreamPlay(stream, FALSE, 0));
+  Sleep(300);
+  EXPECT_TRUE(BASS_ChannelPause(stream));
+  EXPECT_TRUE(BASS_ChannelPause(stream));  // repeated pauses are harmless
+  const QWORD paused = BASS_ChannelGetPosition(stream);
+  EXPECT_GT(paused, 0u);
+  Sleep(250);
+  EXPECT_EQ(BASS_ChannelGetPosition(stream), paused);
+  EXPECT_TRUE(BASS_ChannelResume(stream));
+  EXPECT_TRUE(BASS_ChannelResume(stream));  // and so are repeated resumes
+  Sleep(250);
+  const QWORD resumed = BASS_ChannelGetPosition(stream);
+  EXPECT_GT(resumed, paused);
+  EXPECT_LT(resumed, BASS_StreamGetLength(stream));
+  // The library-wide stop and start pause and resume the stream too.
+  EXPECT_TRUE(BASS_Stop());
+  const QWORD stopped = BASS_ChannelGetPosition(stream);
+  Sleep(200);
+  EXPECT_EQ(BASS_ChannelGetPosition(stream), stopped);
+  EXPECT_TRUE(BASS_Start());
+  Sleep(200);
+  EXPECT_GT(BASS_ChannelGetPosition(stream), stopped);
+  EXPECT_TRUE(BASS_StreamFree(stream));
+}
+
+TEST_F(AudioLibraryTest, Ordinal31StopsTheStream) {
+  HMODULE library = GetModuleHandleA("BASS.dll");
+  ASSERT_NE(library, nullptr);
+  using StopCall = BOOL(WINAPI*)(DWORD);
+  const auto stop = reinterpret_cast<StopCall>(reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(31))));
+  ASSERT_NE(stop, nullptr);
+  EXPECT_EQ(reinterpret_cast<void*>(stop), reinterpret_cast<void*>(GetProcAddress(library, "BASS_ChannelStop")));
+
+  EXPECT_FALSE(stop(0));  // no stream yet: harmless
+  const std::string path = WriteToneWav("halden_stop.wav", 22050, 1, 3.0, 440);
+  const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
+  ASSERT_NE(stream, 0u);
+  ASSERT_TRUE(BASS_StreamPlay(stream, FALSE, 0));
+  Sleep(200);
+  EXPECT_TRUE(stop(stream));
+  const QWORD stopped = BASS_ChannelGetPosition(stream);
+  EXPECT_GT(stopped, 0u);
+  Sleep(200);
+  EXPECT_EQ(BASS_ChannelGetPosition(stream), stopped);
+  EXPECT_TRUE(stop(stream));  // a stopped stream: harmless
+  EXPECT_TRUE(BASS_ChannelResume(stream));
+  EXPECT_EQ(BASS_ChannelGetPosition(stream), stopped);
+  // Playing a stopped stream starts it again from the beginning.
+  ASSERT_TRUE(BASS_StreamPlay(stream, FALSE, 0));
+  Sleep(100);
+  EXPECT_LT(BASS_ChannelGetPosition(stream), stopped + 100 * 22050 * 2 / 1000);
+  EXPECT_TRUE(BASS_StreamFree(stream));
+  EXPECT_FALSE(stop(stream));  // a freed stream: refused without harm
+}
+
+TEST_F(AudioLibraryTest, StreamsAreIndependentAndFreedWithTheLibrary) {
+  const std::string path = WriteToneWav("halden_pair.wav", 22050, 1, 2.0, 440);
+  const HSTREAM first = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
+  const HSTREAM second = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
+  EXPECT_NE(first, second);
+  ASSERT_TRUE(BASS_StreamPlay(first, FALSE, 0));
+  Sleep(150);
+  EXPECT_GT(BASS_ChannelGetPosition(first), 0u);
+  EXPECT_EQ(BASS_ChannelGetPosition(second), 0u);
+  // A freed stream's handle stays dead even when its slot is used again.
+  EXPECT_TRUE(BASS_StreamFree(second));
+  const HSTREAM third = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
+  ASSERT_NE(third, 0u);
+  EXPECT_NE(third, second);
+  EXPECT_EQ(BASS_StreamGetLength(second), QWORD(-1));
+  // BASS_Free (in TearDown) stops and releases the playing stream.
+}
+
+}  // namespace
+}  // namespace audio_test
