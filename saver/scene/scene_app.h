@@ -6,10 +6,12 @@
 
 #include "c3d_model.h"
 #include "camera_motion.h"
+#include "music_player.h"
 #include "particle_system.h"
 #include "saver_application.h"
 #include "saver_settings.h"
 #include "scene_settings.h"
+#include "sound_manager.h"
 
 // The full-screen quad that darkens the frame during a fade: x, y, z, rhw, colour.
 struct FadeVertex {
@@ -32,10 +34,9 @@ class SceneApp : public SaverApplication {
   void ResetCarName() override;
   LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   void ReservedHook7(uint32_t) override {}
-  // The music player comes with the sound manager; until then the music hooks do nothing.
-  void UpdateMusic() override {}
-  void StartMusic() override {}
-  void StopMusic() override {}
+  void UpdateMusic() override;
+  void StartMusic() override;
+  void StopMusic() override;
   int32_t QueryVertexShaderCaps() override;
   int32_t SetFixedRenderStates(IDirect3DDevice8* device) override;
   int32_t LoadScene(IDirect3DDevice8* device) override;
@@ -73,8 +74,17 @@ class SceneApp : public SaverApplication {
   int32_t fadeState = 0;
   int32_t fadeLevel = 0;
   SceneSettings sceneSettings{};
+  SoundManager soundManager;
+  uint32_t musicStream = 0;
+  uint8_t musicLoaded = 0;
+  char trackPaths[kMaxTracks][kTrackPathSize] = {};
+  uint8_t trackPlayed[kMaxTracks] = {};
+  int32_t trackCount = 0;
+  int32_t currentTrack = 0;
 
  private:
+  // True once StartMusic has opened the audio library in this run.
+  bool musicStarted = false;
   // Writes the fade level into the overlay's four vertices (black with that alpha).
   void WriteFadeColour(uint32_t colour);
   int32_t CreateFadeOverlay(IDirect3DDevice8* device);
