@@ -64,12 +64,14 @@ int32_t SoundManager::LoadSampleFiles() {
   if (!enabled) return 0;
   for (int32_t i = 0; i < sampleCount; ++i) {
     SoundSample& sample = samples[i];
-    sample.handle = BASS_SampleLoad(FALSE, TerminatedName(sample.name).text, 0, 0, kFileSamplePlaybacks, kPlainSampleFlags);
+    const SampleName name = TerminatedName(sample.name);
+    sample.handle = BASS_SampleLoad(FALSE, name.text, 0, 0, kFileSamplePlaybacks, kPlainSampleFlags);
     sample.loaded = sample.handle != 0;
   }
   for (int32_t i = 0; i < sample3DCount; ++i) {
     SoundSample3D& sample = samples3D[i];
-    sample.handle = BASS_SampleLoad(FALSE, TerminatedName(sample.name).text, 0, 0, kFileSamplePlaybacks, kSample3DFlags);
+    const SampleName name = TerminatedName(sample.name);
+    sample.handle = BASS_SampleLoad(FALSE, name.text, 0, 0, kFileSamplePlaybacks, kSample3DFlags);
     sample.loaded = sample.handle != 0;
     if (sample.loaded) SetSample3DRange(sample.handle);
   }

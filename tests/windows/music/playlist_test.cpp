@@ -56,7 +56,11 @@ class PlaylistTest : public ::testing::Test {
   // Playlist of count playable tracks t0.wav, t1.wav, ... named by full path.
   std::vector<std::string> WriteTracks(int count) {
     std::vector<std::string> paths;
-    for (int i = 0; i < count; ++i) paths.push_back(AddTrack("t" + std::to_string(i) + ".wav"));
+    for (int i = 0; i < count; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof(name), "t%d.wav", i);
+      paths.push_back(AddTrack(name));
+    }
     WritePlaylist(paths);
     return paths;
   }
@@ -104,6 +108,22 @@ TEST_F(PlaylistTest, KeepsTheLinesThatOpenInFileOrderAndPlaysTheFirst) {
   char current[MAX_PATH];
   GetCurrentDirectoryA(MAX_PATH, current);
   EXPECT_EQ(std::string(current), folder);
+}
+
+TEST_F(PlaylistTest, ALineTooLongForOneReadIsDroppedWholeAndALastLineNeedsNoLineEnd) {
+  const std::string first = AddTrack("first.wav");
+  AddTrack("tail.wav");
+  const std::string last = AddTrack("last.wav");
+  // The part after the first 259 characters names a playable file; it must not become an entry.
+  const std::string longLine = folder + "\\" + std::string(300, 'x') + "\\..\\tail.wav";
+  {
+    std::ofstream file(folder + "\\PlayList.pla", std::ios::binary);
+    file << first << "\r\n" << longLine << "\r\n" << "last.wav";
+  }
+  app->StartMusic();
+  ASSERT_EQ(app->trackCount, 2);
+  EXPECT_EQ(std::string(app->trackPaths[0]), first);
+  EXPECT_EQ(std::string(app->trackPaths[1]), "last.wav");
 }
 
 TEST_F(PlaylistTest, KeepsAtMost200EntriesAndReadsNoFurther) {
