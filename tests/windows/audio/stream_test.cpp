@@ -146,8 +146,7 @@ TEST_F(AudioLibraryTest, Ordinal31StopsTheStream) {
   EXPECT_EQ(BASS_ChannelGetPosition(stream), stopped);
   // Playing a stopped stream starts it again from the beginning.
   ASSERT_TRUE(BASS_StreamPlay(stream, FALSE, 0));
-  Sleep(100);
-  EXPECT_LT(BASS_ChannelGetPosition(stream), stopped + 100 * 22050 * 2 / 1000);
+  EXPECT_LT(BASS_ChannelGetPosition(stream), stopped);
   EXPECT_TRUE(BASS_StreamFree(stream));
   EXPECT_FALSE(stop(stream));  // a freed stream: refused without harm
 }
