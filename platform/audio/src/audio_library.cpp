@@ -23,8 +23,8 @@ struct Stream {
   MappedFile file;
   std::span<const uint8_t> bytes;
   std::unique_ptr<PcmDecoder> decoder;
-  std::unique_ptr<StreamPlayer> player;
   std::atomic<int> volume{int(kMaxVolume)};
+  std::unique_ptr<StreamPlayer> player;  // after what it reads, so that it is stopped first
   bool played = false;           // the decoder has been read from
   bool stoppedByLibrary = false; // paused by BASS_Stop, resumed by BASS_Start
   uint64_t stoppedPosition = 0;  // the position when the stream was last stopped
