@@ -42,6 +42,14 @@ class PlaylistTest : public ::testing::Test {
     RemoveDirectoryA(root.c_str());
   }
 
+  // A fresh application over the install folder with the music on, in list (0) or random (1) order.
+  void NewApp(int32_t randomOrder) {
+    app = std::make_unique<SceneApp>();
+    std::snprintf(app->installFolder, sizeof(app->installFolder), "%s", folder.c_str());
+    app->settings.Music = 1;
+    app->musicRandom = randomOrder;
+  }
+
   // A playable file (not empty) in the install folder; gives its full path.
   std::string AddTrack(const std::string& name) {
     const std::string path = folder + "\\" + name;
@@ -191,10 +199,7 @@ TEST_F(PlaylistTest, KeysStepAndWrapInBothOrders) {
   for (const int32_t randomOrder : {0, 1}) {
     SCOPED_TRACE(randomOrder);
     ResetStandin();
-    app = std::make_unique<SceneApp>();
-    std::snprintf(app->installFolder, sizeof(app->installFolder), "%s", folder.c_str());
-    app->settings.Music = 1;
-    app->musicRandom = randomOrder;
+    NewApp(randomOrder);
     const auto paths = WriteTracks(4);
     std::srand(1);
     app->StartMusic();
@@ -216,10 +221,7 @@ TEST_F(PlaylistTest, OneEntryReplaysInBothOrders) {
   for (const int32_t randomOrder : {0, 1}) {
     SCOPED_TRACE(randomOrder);
     ResetStandin();
-    app = std::make_unique<SceneApp>();
-    std::snprintf(app->installFolder, sizeof(app->installFolder), "%s", folder.c_str());
-    app->settings.Music = 1;
-    app->musicRandom = randomOrder;
+    NewApp(randomOrder);
     const auto paths = WriteTracks(1);
     app->StartMusic();
     for (int i = 0; i < 3; ++i) {
@@ -252,10 +254,7 @@ TEST_F(PlaylistTest, RandomOrderPlaysEachEntryOncePerPass) {
   for (const Case c : {Case{true, 1}, Case{false, 2}}) {
     SCOPED_TRACE(c.forward);
     ResetStandin();
-    app = std::make_unique<SceneApp>();
-    std::snprintf(app->installFolder, sizeof(app->installFolder), "%s", folder.c_str());
-    app->settings.Music = 1;
-    app->musicRandom = 1;
+    NewApp(1);
     const auto paths = WriteTracks(3);
     const unsigned seed = SeedFor(c.forward);
     ASSERT_NE(seed, 0u);
@@ -301,9 +300,7 @@ TEST_F(PlaylistTest, StopMusicClosesTheLibraryAndGivesTheMasterVolumeBack) {
     SCOPED_TRACE(musicAtEnd);
     ResetStandin();
     Standin().masterVolume = 77;
-    app = std::make_unique<SceneApp>();
-    std::snprintf(app->installFolder, sizeof(app->installFolder), "%s", folder.c_str());
-    app->settings.Music = 1;
+    NewApp(0);
     app->settings.MusicVolume = 356;
     WriteTracks(2);
     app->StartMusic();
