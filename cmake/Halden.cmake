@@ -11,7 +11,19 @@ if(HALDEN_WINDOWS)
   # One self-contained program file each: the C and C++ runtimes are linked in.
   string(APPEND CMAKE_EXE_LINKER_FLAGS " -static -static-libgcc -static-libstdc++")
   string(APPEND CMAKE_SHARED_LINKER_FLAGS " -static -static-libgcc -static-libstdc++")
+  # Our DLLs (the audio library and the tests' stand-ins for system DLLs) export stdcall
+  # functions under their plain names, as Windows' own DLLs do, so that GetProcAddress and
+  # imports by name find them.
+  string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,--kill-at")
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501)
+  # The oldest Windows that runs our files: the static posix-threads runtime calls
+  # GetTickCount64, which Windows has from Vista (6.0) on. The PE headers say so, so that an
+  # older Windows refuses the file with its own message instead of failing at a missing import.
+  set(HALDEN_WINDOWS_MIN_VERSION 6.0)
+  set(halden_version_flags " -Wl,--major-subsystem-version,6,--minor-subsystem-version,0")
+  string(APPEND halden_version_flags " -Wl,--major-os-version,6,--minor-os-version,0")
+  string(APPEND CMAKE_EXE_LINKER_FLAGS "${halden_version_flags}")
+  string(APPEND CMAKE_SHARED_LINKER_FLAGS "${halden_version_flags}")
 endif()
 
 if(HALDEN_SANITIZE)

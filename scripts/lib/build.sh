@@ -30,6 +30,6 @@ halden_build_programs() {
   echo "== Windows dependencies"
   halden_windows_deps "$root" || return 1
   echo "== Windows build"
-  halden_configure_build "$root" windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  halden_configure_build "$root" windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" \
     -DCMAKE_BUILD_TYPE=Release || return 1
 }

@@ -3,12 +3,12 @@
 
 HALDEN_PACKAGES=(
   cmake make git dpkg-dev
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-i686
   libz-mingw-w64-dev
   zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev fonts-dejavu-core libstb-dev libassimp-dev
   libgtest-dev libgmock-dev googletest
   clang libclang-rt-14-dev
-  wine wine64 xvfb xauth x11-utils libgl1-mesa-dri xdotool imagemagick
+  wine wine64 wine32:i386 xvfb xauth x11-utils libgl1-mesa-dri xdotool imagemagick
   torcs-data nsis sox lame
 )
 
@@ -24,6 +24,10 @@ halden_setup() {
   local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   local missing
+  # Our Windows programs are 32-bit: Wine runs them with its 32-bit half (wine32:i386).
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+  fi
   missing=$(halden_missing_packages)
   # Source packages (libpng, libjpeg-turbo) come from the same mirror as the binaries.
   if [ ! -f /etc/apt/sources.list.d/halden-src.sources ]; then

@@ -19,7 +19,7 @@ halden_windows_deps() {
   local root=$1
   local prefix=$root/build/deps/windows
   local src=$root/build/deps/src
-  local toolchain=$root/cmake/mingw-w64-x86_64.cmake
+  local toolchain=$root/cmake/mingw-w64-i686.cmake
   [ -f "$prefix/.done" ] && return 0
   mkdir -p "$src" "$prefix"
   (

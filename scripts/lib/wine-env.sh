@@ -35,16 +35,19 @@ halden_stop_display() {
 
 # Creates the prefix once: no .NET or HTML engine, a 1024 x 768 virtual desktop as the default
 # so that full-screen devices get the usual display modes.
+# A prefix made before Wine's 32-bit half was installed cannot run 32-bit programs: a prefix
+# without the marker of this kind is made anew.
 halden_wine_prefix() {
-  [ -f "$WINEPREFIX/.halden-ready" ] && return 0
+  [ -f "$WINEPREFIX/.halden-ready-wow64" ] && return 0
   echo "== creating the Wine prefix $WINEPREFIX"
+  rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1
   wineserver -w
   wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
   wineserver -w
-  touch "$WINEPREFIX/.halden-ready"
+  touch "$WINEPREFIX/.halden-ready-wow64"
 }
 
 # The persistent server keeps Wine's own background programs (services.exe and friends) up for

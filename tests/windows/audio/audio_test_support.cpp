@@ -39,7 +39,7 @@ std::string WriteBytes(const char* name, const std::string& bytes) {
 
 std::string WriteToneWav(const char* name, int sampleRate, int channels, double seconds, double frequency,
                          int bitsPerSample) {
-  const uint32_t frames = uint32_t(sampleRate * seconds);
+  const uint32_t frames = uint32_t(std::lround(sampleRate * seconds));  // 0.3 s at 22050 Hz is 6615 frames
   const uint32_t bytesPerSample = uint32_t(bitsPerSample / 8);
   const uint32_t dataBytes = frames * channels * bytesPerSample;
   std::string wav = "RIFF";

@@ -17,6 +17,9 @@ class SaverInput : public ::testing::Test {
   static void Key(RecordingSaver& saver, WPARAM key) { Post(saver, WM_KEYDOWN, key); }
 };
 
+// A password check that lets everyone through (the system's check is stdcall).
+BOOL WINAPI AcceptAnyPassword(HWND) { return TRUE; }
+
 const char* ModeName(SaverMode mode) {
   switch (mode) {
     case Full: return "Full";
@@ -238,7 +241,7 @@ TEST_F(SaverInput, ActivationSystemCommandsAndPower) {
   for (const MessageCase& c : cases) {
     RecordingSaver saver;
     saver.OpenWindowAs(c.mode);
-    if (c.withPasswordFunction) saver.verifyPassword = [](HWND) -> BOOL { return TRUE; };
+    if (c.withPasswordFunction) saver.verifyPassword = AcceptAnyPassword;
     Post(saver, c.message, c.wParam);
     EXPECT_EQ(saver.shutdowns, c.ends ? 1 : 0) << c.label;
     EXPECT_EQ(saver.PassedOn(c.message), !c.ends) << c.label;

@@ -1,8 +1,9 @@
-# Cross-compiling toolchain: 64-bit Windows programs with mingw-w64 (posix threads).
+# Cross-compiling toolchain: 32-bit (i686) Windows programs with mingw-w64 (posix threads).
+# Direct3D 8 exists on Windows for 32-bit programs only, so every Windows file we build is PE32.
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_SYSTEM_PROCESSOR i686)
 
-set(MINGW_TRIPLE x86_64-w64-mingw32)
+set(MINGW_TRIPLE i686-w64-mingw32)
 set(CMAKE_C_COMPILER   ${MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER  ${MINGW_TRIPLE}-windres)

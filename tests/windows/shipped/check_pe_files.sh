@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Checks the files we ship for Windows: each must be a PE32 file for Intel 386 (Direct3D 8
+# exists for 32-bit programs only), must state the Windows version the build is made for in
+# its PE header, and may import only system DLLs that every Windows from that version on has,
+# or our own audio library. d3d8.dll is loaded at run time and must not be imported.
+#   check_pe_files.sh MAJOR.MINOR FILE...
+# Prints one line per fault, naming the file, and exits 1 when there is any.
+set -uo pipefail
+
+allowed_dlls="kernel32.dll user32.dll gdi32.dll advapi32.dll comctl32.dll comdlg32.dll
+shell32.dll winmm.dll msacm32.dll msvcrt.dll ole32.dll bass.dll"
+
+min_version=$1
+shift
+objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
+faults=0
+
+fault() {
+  echo "PE check: $1" >&2
+  faults=$((faults + 1))
+}
+
+# A little-endian number of $3 bytes at offset $2 of file $1.
+read_number() {
+  od -An -t u"$3" -j "$2" -N "$3" --endian=little "$1" | tr -d ' '
+}
+
+for file in "$@"; do
+  name=$(basename "$file")
+  if [ ! -f "$file" ]; then
+    fault "$name: missing ($file)"
+    continue
+  fi
+  if [ "$(head -c 2 "$file")" != "MZ" ]; then
+    fault "$name: not a Windows program file"
+    continue
+  fi
+  pe=$(read_number "$file" 60 4)
+  if [ "$(head -c $((pe + 4)) "$file" | tail -c 4 | od -An -c | tr -d ' ')" != 'PE\0\0' ]; then
+    fault "$name: no PE header"
+    continue
+  fi
+  machine=$(read_number "$file" $((pe + 4)) 2)
+  magic=$(read_number "$file" $((pe + 24)) 2)
+  if [ "$machine" != 332 ] || [ "$magic" != 267 ]; then
+    fault "$name: not a PE32 file for Intel 386 (machine 0x$(printf %x "$machine"), optional header 0x$(printf %x "$magic"))"
+    continue
+  fi
+  os_version="$(read_number "$file" $((pe + 64)) 2).$(read_number "$file" $((pe + 66)) 2)"
+  subsystem_version="$(read_number "$file" $((pe + 72)) 2).$(read_number "$file" $((pe + 74)) 2)"
+  [ "$subsystem_version" = "$min_version" ] ||
+    fault "$name: subsystem version $subsystem_version, expected $min_version"
+  [ "$os_version" = "$min_version" ] ||
+    fault "$name: operating system version $os_version, expected $min_version"
+  imports=$("$objdump" -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z')
+  for dll in $imports; do
+    grep -qw -- "$dll" <<<"$allowed_dlls" || fault "$name imports $dll, which is not on the list of system DLLs"
+  done
+done
+[ $faults -eq 0 ] && echo "PE check: $# files are PE32 for Intel 386, Windows $min_version, system imports only"
+[ $faults -eq 0 ]
