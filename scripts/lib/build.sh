@@ -4,6 +4,16 @@ halden_configure_build() {
   local root=$1 name=$2
   shift 2
   local dir=$root/build/$name
+  # A tree configured for another toolchain (the Windows tree was once 64-bit) is made anew.
+  local arg toolchain=""
+  for arg in "$@"; do
+    case $arg in -DCMAKE_TOOLCHAIN_FILE=*) toolchain=${arg#-DCMAKE_TOOLCHAIN_FILE=} ;; esac
+  done
+  if [ -n "$toolchain" ] && [ -f "$dir/CMakeCache.txt" ] &&
+    ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$toolchain" "$dir/CMakeCache.txt"; then
+    echo "== $name: configured for another toolchain; configuring anew"
+    rm -rf "$dir"
+  fi
   if [ ! -f "$dir/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$root/build/$name-configure.log" 2>&1 ||
       { cat "$root/build/$name-configure.log" >&2; return 1; }

@@ -20,7 +20,9 @@ halden_windows_deps() {
   local prefix=$root/build/deps/windows
   local src=$root/build/deps/src
   local toolchain=$root/cmake/mingw-w64-i686.cmake
-  [ -f "$prefix/.done" ] && return 0
+  # The marker names the target: libraries left from a build for another target are made anew.
+  [ -f "$prefix/.done-i686" ] && return 0
+  rm -rf "$prefix" "$src/build-jpeg" "$src/build-png"
   mkdir -p "$src" "$prefix"
   (
     cd "$src" || exit 1
@@ -36,6 +38,6 @@ halden_windows_deps() {
       -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF >/dev/null || exit 1
     cmake --build build-png -j"$(nproc)" >/dev/null || exit 1
     cmake --install build-png >/dev/null || exit 1
-    touch "$prefix/.done"
+    touch "$prefix/.done-i686"
   ) || { echo "building libpng/libjpeg for Windows failed" >&2; return 1; }
 }
