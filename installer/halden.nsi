@@ -87,6 +87,7 @@ VIAddVersionKey "LegalCopyright" "Car models: Free Art License, see the credits"
 ; 32-bit loader finds the saver's audio library when the system starts the .scr.
 
 Var alreadyInstalled
+Var previousFolder
 
 Function .onInit
   ${IfNot} ${AtLeastWinVista}
@@ -110,11 +111,36 @@ Function InstallFolderValue
   ${EndIf}
 FunctionEnd
 
+; An installation in another folder ($0 is the new one) is removed by its own uninstaller, so
+; that no second copy stays behind whose uninstaller would later take away the values of this
+; one. Its playlist moves to the new folder.
+Function RemoveInstallationElsewhere
+  ReadRegStr $previousFolder HKLM "${SETTINGS_KEY}" "Path"
+  ${If} $previousFolder == ""
+  ${OrIf} $previousFolder == $0
+  ${OrIfNot} ${FileExists} "$previousFolder\Uninstall.exe"
+    Return
+  ${EndIf}
+  ${If} ${FileExists} "$previousFolder\PlayList.pla"
+  ${AndIfNot} ${FileExists} "$INSTDIR\PlayList.pla"
+    CreateDirectory "$INSTDIR"
+    CopyFiles /SILENT "$previousFolder\PlayList.pla" "$INSTDIR"
+  ${EndIf}
+  DetailPrint "Removing the installation in $previousFolder"
+  ExecWait '"$previousFolder\Uninstall.exe" /S _?=$previousFolder'
+  Delete "$previousFolder\Uninstall.exe"
+  RMDir "$previousFolder"
+  ; Its uninstaller has taken its count of the audio library away.
+  StrCpy $alreadyInstalled ""
+FunctionEnd
+
 Section "${PRODUCT}" SectionProgram
   SectionIn RO
   SetShellVarContext all
   ; A reinstall counts the shared audio library once only.
   ReadRegStr $alreadyInstalled HKLM "${UNINSTALL_KEY}" "UninstallString"
+  Call InstallFolderValue
+  Call RemoveInstallationElsewhere
 
   SetOutPath "$INSTDIR"
   File "${BIN_DIR}/${SAVER}"
@@ -131,7 +157,6 @@ Section "${PRODUCT}" SectionProgram
   ${EndIf}
 
   ; The per-machine values the programs read.
-  Call InstallFolderValue
   WriteRegStr HKLM "${SETTINGS_KEY}" "Path" "$0"
   !insertmacro WriteCarKeys $0
 

@@ -5,16 +5,30 @@
 # The setup program's default folder for a 32-bit program on 64-bit Windows (our prefixes are).
 HALDEN_INSTALL_WINDOWS_FOLDER='C:\Program Files (x86)\Orvanta 3D Halden'
 
-# halden_install SETUP [WINDOWS_FOLDER]: runs SETUP ("Orvanta 3D Halden Setup.exe") with /S and
-# /D=WINDOWS_FOLDER; sets HALDEN_INSTALL_FOLDER to the folder as a path of this machine.
+# halden_run_setup SETUP [WINDOWS_FOLDER]: runs SETUP ("Orvanta 3D Halden Setup.exe") silently,
+# into WINDOWS_FOLDER when given; its exit code. The setup program takes "/D=" as the last
+# thing of its command line, as it stands and without quotation marks, blanks included: its
+# words are passed as words of their own, so that Wine does not put the folder in quotes.
+halden_run_setup() {
+  local setup=$1 arguments=(/S)
+  if [ -n "${2:-}" ]; then
+    local words
+    read -r -a words <<<"/D=$2"
+    arguments+=("${words[@]}")
+  fi
+  wine "$setup" "${arguments[@]}" </dev/null >/dev/null 2>&1
+}
+
+# halden_install SETUP [WINDOWS_FOLDER]: installs with SETUP into WINDOWS_FOLDER (the setup
+# program's default folder when not given); sets HALDEN_INSTALL_FOLDER to the folder as a path of
+# this machine.
 halden_install() {
   local setup=$1 folder=${2:-$HALDEN_INSTALL_WINDOWS_FOLDER}
   if [ ! -f "$setup" ]; then
     echo "no setup program at $setup" >&2
     return 1
   fi
-  # The setup program must be the last thing of the command line with /D.
-  wine "$setup" /S "/D=$folder" </dev/null >/dev/null 2>&1
+  halden_run_setup "$setup" "$folder"
   local status=$?
   HALDEN_INSTALL_FOLDER=$(winepath -u "$folder" 2>/dev/null)
   HALDEN_INSTALL_FOLDER=${HALDEN_INSTALL_FOLDER%/}

@@ -3,7 +3,8 @@
 #   1. a silent install gives exactly the per-machine values (in the 32-bit registry view the
 #      programs read) and exactly the files expected, the screensaver in the system folder;
 #   2. the installed programs work (installed_programs_tests.exe, run in the prefix);
-#   3. a reinstall over the installation keeps the per-user settings and the playlist;
+#   3. a reinstall over the installation keeps the per-user settings and the playlist, and a
+#      reinstall into another folder moves the installation there;
 #   4. the uninstaller removes every file and per-machine key and keeps the per-user key.
 #   install_test.sh SOURCE_ROOT BIN_FOLDER MEDIA_FOLDER WORK_FOLDER REAL_CONFIGURATOR(0|1)
 # Runs on the X display of the test run ($DISPLAY).
@@ -117,7 +118,7 @@ check_installation() {
 }
 
 echo "== 1. silent install into the default folder"
-wine "$setup" /S </dev/null >/dev/null 2>&1 || fault "the setup program failed (exit code $?)"
+halden_run_setup "$setup" || fault "the setup program failed (exit code $?)"
 check_installation "$real_configurator"
 
 echo "== 2. the installed programs"
@@ -134,11 +135,26 @@ wine reg add 'HKCU\Software\Quillmark\Orvanta 3D\Cars\Halvane Coriolis GT' /v Co
 printf 'C:\\music\\one.mp3\r\n' >"$folder/PlayList.pla"
 registry_lines "$user_key" >"$work/user-before.txt"
 grep -q '|CamSpeed|REG_DWORD|0x37$' "$work/user-before.txt" || fault "the per-user settings could not be written"
-wine "$setup" /S </dev/null >/dev/null 2>&1 || fault "the setup program failed on the reinstall (exit code $?)"
+halden_run_setup "$setup" || fault "the setup program failed on the reinstall (exit code $?)"
 registry_lines "$user_key" >"$work/user-after.txt"
 diff -u "$work/user-before.txt" "$work/user-after.txt" >&2 || fault "the reinstall changed the per-user settings"
 [ "$(cat "$folder/PlayList.pla")" = $'C:\\music\\one.mp3\r' ] || fault "the reinstall did not keep the playlist"
 check_installation 1
+
+echo "== 3b. a reinstall into another folder moves the installation"
+old_folder=$folder
+folder_windows='C:\Games\Orvanta Halden'
+folder=$(winepath -u "$folder_windows")
+folder=${folder%/}
+halden_run_setup "$setup" "$folder_windows" || fault "the setup program failed on the move (exit code $?)"
+[ ! -e "$old_folder" ] || fault "the old install folder is still there: $(ls -A "$old_folder" | tr '\n' ' ')"
+[ "$(cat "$folder/PlayList.pla" 2>/dev/null)" = $'C:\\music\\one.mp3\r' ] || fault "the playlist did not move along"
+if [ "$real_configurator" != 1 ]; then
+  cp "$bin/e2e standin/Configure Orvanta 3D Halden.exe" "$folder/"
+fi
+check_installation 1
+registry_lines "$user_key" >"$work/user-after-move.txt"
+diff -u "$work/user-before.txt" "$work/user-after-move.txt" >&2 || fault "the move changed the per-user settings"
 
 echo "== 4. uninstall"
 wine "$folder/Uninstall.exe" /S </dev/null >/dev/null 2>&1 || fault "the uninstaller failed (exit code $?)"
