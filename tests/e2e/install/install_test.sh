@@ -5,7 +5,8 @@
 #   2. the installed programs work (installed_programs_tests.exe, run in the prefix);
 #   3. a reinstall over the installation keeps the per-user settings and the playlist, and a
 #      reinstall into another folder moves the installation there;
-#   4. the uninstaller removes every file and per-machine key and keeps the per-user key.
+#   4. the uninstaller removes every file and per-machine key and keeps the per-user key;
+#   5. a BASS.dll that was in the system folder before stays there after the uninstall.
 #   install_test.sh SOURCE_ROOT BIN_FOLDER MEDIA_FOLDER WORK_FOLDER REAL_CONFIGURATOR(0|1)
 # Runs on the X display of the test run ($DISPLAY).
 set -uo pipefail
@@ -172,6 +173,20 @@ registry_lines "$shared_dlls" | grep -qi 'BASS.dll' && fault "BASS.dll is still 
 [ ! -e "$start_menu" ] || fault "the Start-menu entry is left"
 registry_lines "$user_key" >"$work/user-after-uninstall.txt"
 diff -u "$work/user-before.txt" "$work/user-after-uninstall.txt" >&2 || fault "the uninstaller changed the per-user settings"
+
+echo "== 5. a BASS.dll of somebody else in the system folder is kept"
+printf 'not ours\n' >"$syswow64/BASS.dll"
+halden_run_setup "$setup" "$folder_windows" || fault "the setup program failed (exit code $?)"
+registry_lines "$shared_dlls" | grep -qix 'HKEY_LOCAL_MACHINE\\.*SharedDLLs|C:\\windows\\system32\\BASS.dll|REG_DWORD|0x2' ||
+  fault "the BASS.dll that was there is not counted beside ours"
+wine "$folder/Uninstall.exe" /S </dev/null >/dev/null 2>&1 || fault "the uninstaller failed (exit code $?)"
+for _ in $(seq 1 120); do
+  [ -e "$folder" ] || break
+  sleep 0.5
+done
+[ -f "$syswow64/BASS.dll" ] || fault "the uninstaller removed a BASS.dll that something else counts on"
+registry_lines "$shared_dlls" | grep -qix 'HKEY_LOCAL_MACHINE\\.*SharedDLLs|C:\\windows\\system32\\BASS.dll|REG_DWORD|0x1' ||
+  fault "the uninstaller did not give back its count of BASS.dll"
 
 if [ $faults -ne 0 ]; then
   echo "installation test: $faults faults" >&2
