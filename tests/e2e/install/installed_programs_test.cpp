@@ -30,6 +30,27 @@ std::string SystemFolderOf32BitPrograms() {
   return folder;
 }
 
+#ifdef HALDEN_E2E_REAL_CONFIGURATOR
+// The configurator's car list: the combo box whose items are the built-in cars.
+struct CarListSearch {
+  std::string firstCar;
+  HWND found;
+};
+
+BOOL CALLBACK FindCarList(HWND child, LPARAM parameter) {
+  auto* search = reinterpret_cast<CarListSearch*>(parameter);
+  char className[64] = {};
+  GetClassNameA(child, className, sizeof(className));
+  char item[128] = {};
+  if (lstrcmpiA(className, "ComboBox") == 0 && SendMessageA(child, CB_GETCOUNT, 0, 0) == kBuiltInCarCount &&
+      SendMessageA(child, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item)) != CB_ERR && search->firstCar == item) {
+    search->found = child;
+    return FALSE;
+  }
+  return TRUE;
+}
+#endif
+
 std::string CarKey(const BuiltInCar& car) { return std::string(kCarsKey) + "\\" + car.name; }
 
 class InstalledPrograms : public ::testing::Test {
@@ -172,25 +193,8 @@ TEST_F(InstalledPrograms, CarFileRemovedAfterTheInstallation) {
         return form != nullptr && IsWindowVisible(form);
       },
       60));
-  struct ComboSearch {
-    std::string firstCar;
-    HWND found = nullptr;
-  } search{car.name};
-  EnumChildWindows(
-      form,
-      [](HWND child, LPARAM parameter) -> BOOL {
-        auto* s = reinterpret_cast<ComboSearch*>(parameter);
-        char className[64] = {};
-        GetClassNameA(child, className, sizeof(className));
-        char item[128] = {};
-        if (lstrcmpiA(className, "ComboBox") == 0 && SendMessageA(child, CB_GETCOUNT, 0, 0) == kBuiltInCarCount &&
-            SendMessageA(child, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item)) != CB_ERR && s->firstCar == item) {
-          s->found = child;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  CarListSearch search{car.name, nullptr};
+  EnumChildWindows(form, FindCarList, reinterpret_cast<LPARAM>(&search));
   ASSERT_NE(search.found, nullptr) << "no car list in the configurator";
   SendMessageA(search.found, CB_SETCURSEL, 0, 0);
   PostMessageA(GetParent(search.found), WM_COMMAND,
