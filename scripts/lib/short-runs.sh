@@ -66,7 +66,7 @@ halden_check_shots() {
 halden_short_contact_sheet() {
   local root=$1 out=$1/build/contact-sheet-short
   echo "== contact sheet, short run (two cars and the room)"
-  rm -rf "$out"
+  # The folder keeps its Wine prefix from run to run; the shots are made anew.
   if ! "$root/media/contact-sheet.sh" "$root/build/native" "$root/build/windows" "$out" 2 >"$out.log" 2>&1; then
     cat "$out.log" >&2
     echo "contact sheet: failed (log: $out.log)" >&2
