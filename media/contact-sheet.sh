@@ -1,9 +1,10 @@
 #!/bin/bash
 # Contact sheet of the content as the running saver shows it: one screenshot per car of the
 # built-in list (camera circling), one of the room with the Static camera, and a montage.
-#   media/contact-sheet.sh NATIVE_BUILD WINDOWS_BUILD OUTPUT_FOLDER
-# Needs the content of the native build (cars) and the saver of the Windows build; runs the
-# saver in its test mode in a Wine prefix of its own inside OUTPUT_FOLDER, in Xvfb.
+#   media/contact-sheet.sh NATIVE_BUILD WINDOWS_BUILD OUTPUT_FOLDER [CARS]
+# Installs the system with the setup program of the Windows build (made from the content of the
+# native build) into a Wine prefix of its own inside OUTPUT_FOLDER and runs the installed saver
+# in its test mode, in Xvfb. CARS shoots only the first CARS cars (a short run).
 set -euo pipefail
 native=$(realpath "$1")
 windows=$(realpath "$2")
@@ -12,40 +13,43 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$out"
 
 source "$root/scripts/lib/wine-env.sh"
+source "$root/scripts/lib/install.sh"
+source "$root/scripts/lib/screen.sh"
+setup="$windows/bin/Orvanta 3D Halden Setup.exe"
+if [ ! -f "$setup" ] || [ ! -d "$native/media/cars" ]; then
+  echo "contact sheet: needs the setup program of $windows and the content of $native" >&2
+  exit 1
+fi
 export HALDEN_WINEPREFIX="$out/wineprefix"
 halden_wine_env "$root"
+halden_quiet_audio_without_device "$out/audio" >/dev/null
 halden_start_display
 trap 'halden_stop_wineserver; halden_stop_display' EXIT
 halden_wine_prefix
 halden_start_wineserver
+halden_install "$setup"
+install=$HALDEN_INSTALL_FOLDER
 
-install="$WINEPREFIX/drive_c/halden"
-mkdir -p "$install"
-cp "$windows/bin/Orvanta 3D Halden.exe" "$install/"
-cp "$native"/media/cars/*.car "$install/"
-
-machine='HKLM\Software\Quillmark\Orvanta 3D'
 user='HKCU\Software\Quillmark\Orvanta 3D\Savers\Halden'
-wine reg add "$machine\\Savers\\Halden" /v Path /d 'C:\halden' /f >/dev/null 2>&1
 names=()
-while IFS='|' read -r name file source colour wcolour transp; do
-  names+=("$name")
-  key="$machine\\Cars\\$name"
-  wine reg add "$key" /v Path /d "C:\\halden\\$file" /f >/dev/null 2>&1
-  wine reg add "$key" /v Color /t REG_DWORD /d $((colour)) /f >/dev/null 2>&1
-  wine reg add "$key" /v WColor /t REG_DWORD /d $((wcolour)) /f >/dev/null 2>&1
-  wine reg add "$key" /v Transp /t REG_DWORD /d "$transp" /f >/dev/null 2>&1
+while IFS='|' read -r name _; do
+  [ -n "$name" ] && names+=("$name")
 done < "$root/media/car_list.txt"
+count=${4:-${#names[@]}}
 
-# shot NAME CAR_INDEX CAMTYPE SECONDS: runs the saver in test mode, waits, takes the screen.
+# shot NAME CAR_INDEX CAMTYPE SECONDS: runs the saver in test mode and takes the screen SECONDS
+# after its first scene frame.
 shot() {
   wine reg add "$user" /v Car /d "${names[$2]}" /f >/dev/null 2>&1
   wine reg add "$user" /v CamType /t REG_DWORD /d "$3" /f >/dev/null 2>&1
   (cd "$install" && exec wine "Orvanta 3D Halden.exe" /t >/dev/null 2>&1) &
-  local pid=$!
-  sleep "$4"
+  local pid=$! window
+  if window=$(halden_wait_for_window '^Orvanta 3D$' 120) && halden_wait_for_scene "$window" 180 "$out"; then
+    sleep "$4"
+  else
+    echo "contact sheet: no scene of ${names[$2]} within the time; the shot shows what there was" >&2
+  fi
   import -window root -crop 604x424+48+28 +repage "$out/$1.png"
-  local window
   for window in $(xdotool search --name '^Orvanta 3D$' 2>/dev/null); do
     xdotool windowactivate --sync "$window" key alt+F4 2>/dev/null || true
   done
@@ -54,11 +58,10 @@ shot() {
   wait "$pid" 2>/dev/null || true
 }
 
-shot warmup 0 1 20
-for i in "${!names[@]}"; do
-  shot "car$(printf %02d "$i")" "$i" 1 16
+rm -f "$out"/car*.png "$out/static-room.png"
+for ((i = 0; i < count; i++)); do
+  shot "car$(printf %02d "$i")" "$i" 1 6
 done
-shot static-room 0 3 30
-rm -f "$out/warmup.png"
+shot static-room 0 3 12
 montage "$out"/car*.png "$out/static-room.png" -tile 3x -geometry 402x283+4+4 -background '#202020' "$out/contact-sheet.png"
 echo "contact sheet: $out/contact-sheet.png"

@@ -1,41 +1,39 @@
-# Sourced by scripts: installs the built programs and car files into the Wine prefix in
-# $WINEPREFIX, the way the installer lays them out, and writes the per-machine registry values
-# (install folder, each car's file and factory colours).
+# Sourced by scripts: installs the system into the Wine prefix in $WINEPREFIX the way a Windows
+# user does, with the setup program, silently. The one installation road of every script and of
+# the end-to-end tests.
 
-HALDEN_INSTALL_WINDOWS_FOLDER='C:\Program Files\Orvanta 3D Halden'
+# The setup program's default folder for a 32-bit program on 64-bit Windows (our prefixes are).
+HALDEN_INSTALL_WINDOWS_FOLDER='C:\Program Files (x86)\Orvanta 3D Halden'
 
-halden_install() {
-  local root=$1
-  local bin=$root/build/windows/bin
-  local media=${HALDEN_MEDIA_DIR:-$root/build/native/media}
-  local folder="$WINEPREFIX/drive_c/Program Files/Orvanta 3D Halden"
-  mkdir -p "$folder"
-  local program
-  for program in "Orvanta 3D Halden.exe" "Configure Orvanta 3D Halden.exe" "BASS.dll"; do
-    [ -f "$bin/$program" ] && cp -f "$bin/$program" "$folder/"
-  done
-  [ -f "$bin/Orvanta 3D Halden.exe" ] || { echo "the saver is not built" >&2; return 1; }
-  if [ -d "$media/cars" ]; then
-    cp -f "$media"/cars/*.car "$folder/" 2>/dev/null
-    [ -f "$media/cars/CREDITS.md" ] && cp -f "$media/cars/CREDITS.md" "$folder/"
+# halden_run_setup SETUP [WINDOWS_FOLDER]: runs SETUP ("Orvanta 3D Halden Setup.exe") silently,
+# into WINDOWS_FOLDER when given; its exit code. The setup program takes "/D=" as the last
+# thing of its command line, as it stands and without quotation marks, blanks included: its
+# words are passed as words of their own, so that Wine does not put the folder in quotes.
+halden_run_setup() {
+  local setup=$1 arguments=(/S)
+  if [ -n "${2:-}" ]; then
+    local words
+    read -r -a words <<<"/D=$2"
+    arguments+=("${words[@]}")
   fi
-  [ -f "$folder/PlayList.pla" ] || : >"$folder/PlayList.pla"
+  wine "$setup" "${arguments[@]}" </dev/null >/dev/null 2>&1
+}
 
-  # Registry values in one import (one Wine start).
-  local reg=$WINEPREFIX/halden-install.reg
-  local key='HKEY_LOCAL_MACHINE\Software\Quillmark\Orvanta 3D'
-  local escaped_folder=${HALDEN_INSTALL_WINDOWS_FOLDER//\\/\\\\}
-  {
-    printf 'REGEDIT4\r\n\r\n'
-    printf '[%s\\Savers\\Halden]\r\n"Path"="%s"\r\n\r\n' "$key" "$escaped_folder"
-    local name file source colour wcolour transp
-    while IFS='|' read -r name file source colour wcolour transp; do
-      [ -n "$name" ] || continue
-      printf '[%s\\Cars\\%s]\r\n' "$key" "$name"
-      printf '"Path"="%s\\\\%s"\r\n' "$escaped_folder" "$file"
-      printf '"Color"=dword:%08x\r\n"WColor"=dword:%08x\r\n"Transp"=dword:%08x\r\n\r\n' \
-        "$((colour))" "$((wcolour))" "$((transp))"
-    done <"$root/media/car_list.txt"
-  } >"$reg"
-  wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" </dev/null >/dev/null 2>&1
+# halden_install SETUP [WINDOWS_FOLDER]: installs with SETUP into WINDOWS_FOLDER (the setup
+# program's default folder when not given); sets HALDEN_INSTALL_FOLDER to the folder as a path of
+# this machine.
+halden_install() {
+  local setup=$1 folder=${2:-$HALDEN_INSTALL_WINDOWS_FOLDER}
+  if [ ! -f "$setup" ]; then
+    echo "no setup program at $setup" >&2
+    return 1
+  fi
+  halden_run_setup "$setup" "$folder"
+  local status=$?
+  HALDEN_INSTALL_FOLDER=$(winepath -u "$folder" 2>/dev/null)
+  HALDEN_INSTALL_FOLDER=${HALDEN_INSTALL_FOLDER%/}
+  if [ $status -ne 0 ] || [ ! -f "$HALDEN_INSTALL_FOLDER/Orvanta 3D Halden.exe" ]; then
+    echo "the setup program did not install into $folder (exit code $status)" >&2
+    return 1
+  fi
 }

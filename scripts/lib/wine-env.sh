@@ -6,7 +6,23 @@ halden_wine_env() {
   export WINEPREFIX=${HALDEN_WINEPREFIX:-$root/build/wineprefix}
   export WINEARCH=win64
   export WINEDEBUG=${WINEDEBUG:--all}
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # No .NET or HTML engine; no menu entries or file associations of the prefix's programs on
+  # this machine's desktop.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+}
+
+# halden_quiet_audio_without_device FOLDER: on a machine without a sound device (no ALSA card,
+# no sound server), ALSA prints a screenful of errors whenever Wine looks for an output. Give
+# Wine ALSA's null output instead, through a configuration in FOLDER, and say so in one line:
+# the programs then play into nothing, quietly. A machine with sound keeps it.
+halden_quiet_audio_without_device() {
+  local folder=$1
+  if grep -qv 'no soundcards' /proc/asound/cards 2>/dev/null; then return 0; fi
+  if [ -n "${PULSE_SERVER:-}" ] || [ -S "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/native" ]; then return 0; fi
+  mkdir -p "$folder"
+  printf '<%s>\npcm.!default { type null }\n' /usr/share/alsa/alsa.conf >"$folder/alsa-null.conf"
+  export ALSA_CONFIG_PATH=$folder/alsa-null.conf
+  echo "== no sound device: the sound goes to ALSA's null output"
 }
 
 # Starts Xvfb on a free display and exports DISPLAY. Stopped by halden_stop_display.

@@ -1,191 +1,82 @@
-// The whole saver program under Wine, started the way Windows starts it: the test window and its
-// class, key S, a second saver while one runs, and the preview inside a parent window.
+// The whole saver program under Wine, installed with the setup program and started the way
+// Windows starts it: the test window and its class, key S, a second saver while one runs, and
+// the preview inside a parent window.
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <car_list.h>
-
-#include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
-#include <vector>
+
+#include "e2e_support.h"
+
+using namespace e2e;
 
 namespace {
-constexpr char kSettingsKey[] = "Software\\Quillmark\\Orvanta 3D\\Savers\\Halden";
-constexpr char kCarsKey[] = "Software\\Quillmark\\Orvanta 3D\\Cars";
-constexpr char kSaverClass[] = "QMK Orvanta 3D";
-
-std::string ProgramFolder() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, sizeof(path));
-  std::string folder = path;
-  return folder.substr(0, folder.find_last_of('\\'));
-}
-
-// A path in double quotation marks.
-std::string Quoted(const std::string& path) {
-  std::string quoted = "\"";
-  quoted += path;
-  quoted += '"';
-  return quoted;
-}
-
 std::string InstallFolder() { return ProgramFolder() + "\\e2e install"; }
 
-// The generated content as a path of the Wine prefix.
-std::string MediaFolder() {
-  std::string folder = std::string("Z:") + HALDEN_E2E_MEDIA_DIR;
-  for (char& c : folder) {
-    if (c == '/') c = '\\';
-  }
-  return folder;
-}
-
-void DeleteTree(HKEY root, const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-  char child[256];
-  for (;;) {
-    DWORD size = sizeof(child);
-    if (RegEnumKeyExA(key, 0, child, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    DeleteTree(root, path + "\\" + child);
-  }
-  RegCloseKey(key);
-  RegDeleteKeyA(root, path.c_str());
-}
-
-void SetText(HKEY root, const std::string& path, const char* name, const std::string& text) {
-  HKEY key = nullptr;
-  RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(text.size()));
-  RegCloseKey(key);
-}
-
-DWORD SettingsValueCount() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
-  DWORD count = 0;
-  RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr);
-  RegCloseKey(key);
-  return count;
-}
-
-void PumpMessages() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
-
-// Polls `done` for up to `seconds`, dispatching this thread's messages meanwhile.
-template <typename Condition>
-bool WaitFor(Condition done, int seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    PumpMessages();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
-}
-
-struct WindowSearch {
-  DWORD process;  // 0: any process
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectSaverWindows(HWND window, LPARAM parameter) {
-  auto* search = reinterpret_cast<WindowSearch*>(parameter);
-  char className[64] = {};
-  GetClassNameA(window, className, sizeof(className));
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  if (std::string(className) == kSaverClass && (search->process == 0 || search->process == process)) {
-    search->found.push_back(window);
-  }
-  return TRUE;
-}
-
-std::vector<HWND> SaverWindows(DWORD process = 0) {
-  WindowSearch search{process, {}};
-  EnumWindows(CollectSaverWindows, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
+// The configurator's place in the install folder is taken by a stand-in that notes how it was
+// started.
+std::string ConfiguratorStandIn() { return ProgramFolder() + "\\e2e standin\\" + kConfiguratorFile; }
 
 class SaverProgram : public ::testing::Test {
  protected:
+  // One installation for the suite, with the setup program; it is removed again at the end.
+  static void SetUpTestSuite() {
+    RemoveDirectoryA(InstallFolder().c_str());
+    installed_ = InstallWithSetup(ProgramFolder() + "\\" + kSetupFile, InstallFolder()) &&
+                 CopyFileA(ConfiguratorStandIn().c_str(), (InstallFolder() + "\\" + kConfiguratorFile).c_str(), FALSE);
+  }
+
+  static void TearDownTestSuite() {
+    if (installed_) {
+      EXPECT_TRUE(UninstallAndWait(InstallFolder()));
+    }
+  }
+
   void SetUp() override {
-    const std::string media = MediaFolder();
-    const std::string defaultCar = media + "\\cars\\" + kBuiltInCars[0].fileName;
-    if (GetFileAttributesA(defaultCar.c_str()) == INVALID_FILE_ATTRIBUTES) {
-      GTEST_SKIP() << "the generated content is missing: " << defaultCar;
-    }
-    ClearRegistry();
-    SetText(HKEY_LOCAL_MACHINE, kSettingsKey, "Path", InstallFolder());
-    for (const BuiltInCar& car : kBuiltInCars) {
-      SetText(HKEY_LOCAL_MACHINE, std::string(kCarsKey) + "\\" + car.name, "Path",
-              media + "\\cars\\" + car.fileName);
-    }
+    ASSERT_TRUE(installed_) << "the setup program did not install into " << InstallFolder();
+    ASSERT_EQ(ReadText(HKEY_LOCAL_MACHINE, kSettingsKey, "Path"), InstallFolder());
+    ClearUserSettings();
     DeleteFileA(MarkerFile().c_str());
   }
 
   void TearDown() override {
-    for (PROCESS_INFORMATION& process : processes_) {
-      if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 1);
-      WaitForSingleObject(process.hProcess, 5000);
-      CloseHandle(process.hProcess);
-      CloseHandle(process.hThread);
-    }
-    ClearRegistry();
+    ClearUserSettings();
     DeleteFileA(MarkerFile().c_str());
   }
 
-  static void ClearRegistry() {
-    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-      DeleteTree(root, kSettingsKey);
-      DeleteTree(root, kCarsKey);
-    }
+  static void ClearUserSettings() {
+    DeleteTree(HKEY_CURRENT_USER, kSettingsKey);
+    DeleteTree(HKEY_CURRENT_USER, kCarsKey);
   }
+
+  static DWORD SettingsValueCount() { return ValueCount(HKEY_CURRENT_USER, kSettingsKey); }
 
   static std::string MarkerFile() { return InstallFolder() + "\\configurator_started.txt"; }
 
-  // Starts the saver with `arguments`; the index of the process in this test.
-  size_t StartSaver(const std::string& arguments) {
-    std::string commandLine = Quoted(ProgramFolder() + "\\Orvanta 3D Halden.exe");
-    commandLine += ' ';
-    commandLine += arguments;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    EXPECT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               ProgramFolder().c_str(), &startup, &process))
-        << commandLine;
-    processes_.push_back(process);
-    return processes_.size() - 1;
+  // Starts the installed saver with `arguments`; the index of the process in this test.
+  int StartSaver(const std::string& arguments) {
+    const std::string commandLine = Quoted(InstallFolder() + "\\" + kSaverFile) + " " + arguments;
+    const int index = processes_.Start(commandLine, ProgramFolder());
+    EXPECT_GE(index, 0) << commandLine;
+    return index;
   }
 
-  bool Ended(size_t index, int seconds) {
-    HANDLE process = processes_[index].hProcess;
-    return WaitFor([process] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }, seconds);
-  }
+  bool Ended(int index, int seconds) { return index >= 0 && processes_.Ended(index, seconds); }
+  DWORD ExitCode(int index) const { return processes_.ExitCode(index); }
+  DWORD ProcessId(int index) const { return processes_.Id(index); }
 
-  DWORD ExitCode(size_t index) {
-    DWORD code = 0xFFFFFFFF;
-    GetExitCodeProcess(processes_[index].hProcess, &code);
-    return code;
-  }
-
-  DWORD ProcessId(size_t index) const { return processes_[index].dwProcessId; }
+  static bool installed_;
 
  private:
-  std::vector<PROCESS_INFORMATION> processes_;
+  Processes processes_;
 };
+
+bool SaverProgram::installed_ = false;
 }  // namespace
 
 TEST_F(SaverProgram, TestModeWindowSecondSaverAndKeyS) {
-  const size_t first = StartSaver("/t");
+  const int first = StartSaver("/t");
   HWND window = nullptr;
   ASSERT_TRUE(WaitFor(
       [&] {
@@ -207,7 +98,7 @@ TEST_F(SaverProgram, TestModeWindowSecondSaverAndKeyS) {
   EXPECT_FALSE(Ended(first, 5)) << "the saver ended by itself, exit code " << ExitCode(first);
 
   // A second saver does nothing while one runs.
-  const size_t second = StartSaver("/t");
+  const int second = StartSaver("/t");
   ASSERT_TRUE(Ended(second, 60));
   EXPECT_EQ(ExitCode(second), 0u);
   EXPECT_EQ(SaverWindows().size(), 1u);
@@ -233,7 +124,7 @@ TEST_F(SaverProgram, PreviewInsideAParentWindow) {
   PumpMessages();
   std::string arguments = "/p ";
   arguments += std::to_string(reinterpret_cast<INT_PTR>(parent));
-  const size_t saver = StartSaver(arguments);
+  const int saver = StartSaver(arguments);
   HWND child = nullptr;
   ASSERT_TRUE(WaitFor(
       [&] {
@@ -264,7 +155,7 @@ TEST_F(SaverProgram, PreviewInsideAParentWindow) {
 }
 
 TEST_F(SaverProgram, FullScreenEndsOnAKeyAndWritesTheSettings) {
-  const size_t saver = StartSaver("/s");
+  const int saver = StartSaver("/s");
   HWND window = nullptr;
   ASSERT_TRUE(WaitFor(
       [&] {
@@ -288,7 +179,7 @@ TEST_F(SaverProgram, FullScreenEndsOnAKeyAndWritesTheSettings) {
 }
 
 TEST_F(SaverProgram, ConfigureModeStartsTheConfiguratorOnly) {
-  const size_t saver = StartSaver("/c");
+  const int saver = StartSaver("/c");
   ASSERT_TRUE(Ended(saver, 60));
   EXPECT_EQ(ExitCode(saver), 0u);
   ASSERT_TRUE(WaitFor([] { return GetFileAttributesA(MarkerFile().c_str()) != INVALID_FILE_ATTRIBUTES; }, 30))
@@ -297,15 +188,19 @@ TEST_F(SaverProgram, ConfigureModeStartsTheConfiguratorOnly) {
 }
 
 TEST_F(SaverProgram, PasswordChangeModeCallsTheSystemPasswordChange) {
-  // The stand-in "MPR.DLL" of the host tests lies beside the saver; Wine is told to prefer it
-  // for this program, for the length of the test.
+  // The stand-in "MPR.DLL" of the host tests is put beside the installed saver and Wine is told
+  // to prefer it for this program, for the length of the test. It notes the call in the
+  // saver's current folder, this program's.
   const std::string record = ProgramFolder() + "\\mpr_standin_record.txt";
+  const std::string standIn = InstallFolder() + "\\MPR.DLL";
   DeleteFileA(record.c_str());
+  ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\MPR.DLL").c_str(), standIn.c_str(), FALSE));
   const std::string overrides = "Software\\Wine\\AppDefaults\\Orvanta 3D Halden.exe\\DllOverrides";
   SetText(HKEY_CURRENT_USER, overrides, "mpr", "native,builtin");
-  const size_t saver = StartSaver("/a 99");
+  const int saver = StartSaver("/a 99");
   const bool ended = Ended(saver, 60);
   DeleteTree(HKEY_CURRENT_USER, overrides);
+  DeleteFileA(standIn.c_str());
   ASSERT_TRUE(ended);
   EXPECT_EQ(ExitCode(saver), 0u);
   std::ifstream file(record);

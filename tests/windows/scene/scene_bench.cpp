@@ -2,7 +2,8 @@
 // mode in an 800 x 600 window. It reports, in one run, the load time (process start to the
 // first scene frame, without the loading picture's fade), the mean time of a scene frame, and
 // the mean time of an empty frame (clear and present only) as the baseline. The figures go to
-// the file named by HALDEN_BENCH_REPORT.
+// the file named by HALDEN_BENCH_REPORT. HALDEN_BENCH_FRAMES sets the number of measured frames
+// of each kind for a short run.
 #include <windows.h>
 
 #include <cstdio>
@@ -16,6 +17,12 @@ constexpr int kWarmUpFrames = 30;
 constexpr int kMeasuredFrames = 300;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
+
+int MeasuredFrames() {
+  const char* text = std::getenv("HALDEN_BENCH_FRAMES");
+  const int frames = text != nullptr ? std::atoi(text) : 0;
+  return frames > 0 ? frames : kMeasuredFrames;
+}
 
 double Now() {
   LARGE_INTEGER counter;
@@ -64,8 +71,8 @@ class BenchScene : public SceneApp {
     }
     ++frames_;
     if (frames_ == kWarmUpFrames) start_ = Now();
-    if (frames_ == kWarmUpFrames + kMeasuredFrames) {
-      const double mean = (Now() - start_) / kMeasuredFrames;
+    if (frames_ == kWarmUpFrames + measuredFrames_) {
+      const double mean = (Now() - start_) / measuredFrames_;
       frames_ = 1;  // the load time is taken once
       if (phase_ == Phase::Scene) {
         sceneFrameSeconds = mean;
@@ -93,8 +100,8 @@ class BenchScene : public SceneApp {
     std::fprintf(out, "frame size: %u x %u\n", description.Width, description.Height);
     std::fprintf(out, "loading picture fade: %.3f s (left out of the load time)\n", loadingScreenSeconds);
     std::fprintf(out, "load time: %.3f s\n", loadSeconds);
-    std::fprintf(out, "scene frame: %.3f ms (%d frames)\n", sceneFrameSeconds * 1000.0, kMeasuredFrames);
-    std::fprintf(out, "empty frame: %.3f ms (%d frames)\n", emptyFrameSeconds * 1000.0, kMeasuredFrames);
+    std::fprintf(out, "scene frame: %.3f ms (%d frames)\n", sceneFrameSeconds * 1000.0, measuredFrames_);
+    std::fprintf(out, "empty frame: %.3f ms (%d frames)\n", emptyFrameSeconds * 1000.0, measuredFrames_);
     std::fprintf(out, "ratio scene / empty: %.2f\n", sceneFrameSeconds / emptyFrameSeconds);
     std::fclose(out);
   }
@@ -107,6 +114,7 @@ class BenchScene : public SceneApp {
  private:
   enum class Phase { Scene, Empty };
   Phase phase_ = Phase::Scene;
+  int measuredFrames_ = MeasuredFrames();
   int frames_ = 0;
   double start_ = 0.0;
 };

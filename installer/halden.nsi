@@ -1,0 +1,239 @@
+; "Orvanta 3D Halden Setup.exe": installs the saver, the configurator, the audio library, the
+; car files and their credits into one folder; writes the per-machine registry values that both
+; programs read (the install folder, and each car's file with its factory colours); puts a copy
+; of the saver into the system folder as a screensaver; adds a Start-menu entry for the
+; configurator; and writes an uninstaller that takes all of it away again, leaving the user's
+; own settings (HKCU) alone.
+;
+; Silent: "Orvanta 3D Halden Setup.exe" /S [/D=folder] and "Uninstall.exe" /S.
+;
+; The build passes: BIN_DIR (the Windows programs), MEDIA_DIR (the content), CARS_NSH (the car
+; macros made from the car list), CREDITS_TEXT, PRODUCT_VERSION, OUT_FILE and, when the
+; configurator is built, CONFIGURATOR (its program file).
+
+Unicode true
+SetCompressor /SOLID lzma
+RequestExecutionLevel admin
+
+!include MUI2.nsh
+!include LogicLib.nsh
+!include WinVer.nsh
+!include ${CARS_NSH}
+
+!define PRODUCT "Orvanta 3D Halden"
+!define SAVER "Orvanta 3D Halden.exe"
+!define SCREENSAVER "Orvanta 3D Halden.scr"
+!define CONFIGURATOR_FILE "Configure Orvanta 3D Halden.exe"
+!define SETTINGS_KEY "Software\Quillmark\Orvanta 3D\Savers\Halden"
+!define CARS_KEY "Software\Quillmark\Orvanta 3D\Cars"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvanta 3D Halden"
+!define SHARED_DLLS_KEY "Software\Microsoft\Windows\CurrentVersion\SharedDLLs"
+
+Name "${PRODUCT}"
+OutFile "${OUT_FILE}"
+; A 32-bit setup program: $PROGRAMFILES is "Program Files (x86)" on 64-bit Windows, where
+; 32-bit programs belong.
+InstallDir "$PROGRAMFILES\${PRODUCT}"
+InstallDirRegKey HKLM "${SETTINGS_KEY}" "Path"
+BrandingText "${PRODUCT} ${PRODUCT_VERSION}"
+VIProductVersion "${PRODUCT_VERSION}.0.0"
+VIAddVersionKey "ProductName" "${PRODUCT}"
+VIAddVersionKey "CompanyName" "Quillmark"
+VIAddVersionKey "FileDescription" "${PRODUCT} Setup"
+VIAddVersionKey "FileVersion" "${PRODUCT_VERSION}"
+VIAddVersionKey "LegalCopyright" "Car models: Free Art License, see the credits"
+
+!define MUI_ICON "${MEDIA_DIR}/saver.ico"
+!define MUI_UNICON "${MEDIA_DIR}/saver.ico"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${MEDIA_DIR}/about.bmp"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${MEDIA_DIR}/about.bmp"
+!define MUI_ABORTWARNING
+
+!define MUI_WELCOMEPAGE_TEXT "This will install ${PRODUCT}, a screensaver that shows a car in a three-dimensional showroom, on your computer.$\r$\n$\r$\nIt installs the screensaver, its settings program and eleven cars, and adds the screensaver to the list of Windows' screen saver settings.$\r$\n$\r$\nClick Next to continue."
+!insertmacro MUI_PAGE_WELCOME
+; The credits and license of the car models: read, not agreed to.
+!define MUI_PAGE_HEADER_TEXT "Credits"
+!define MUI_PAGE_HEADER_SUBTEXT "The cars are made from free car models."
+!define MUI_LICENSEPAGE_TEXT_TOP "The car models, their authors and their license:"
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "The credits are also installed beside the car files (CREDITS.md)."
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
+!insertmacro MUI_PAGE_LICENSE "${CREDITS_TEXT}"
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!ifdef CONFIGURATOR
+  !define MUI_FINISHPAGE_RUN "$INSTDIR\${CONFIGURATOR_FILE}"
+  !define MUI_FINISHPAGE_RUN_TEXT "Open the settings of ${PRODUCT}"
+  !define MUI_FINISHPAGE_RUN_NOTCHECKED
+!endif
+!define MUI_FINISHPAGE_TEXT "${PRODUCT} is installed. Choose it in Windows' screen saver settings.$\r$\n$\r$\nClick Finish to close this program."
+!insertmacro MUI_PAGE_FINISH
+
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+
+!insertmacro MUI_LANGUAGE "English"
+
+; Both programs are 32-bit and read the 32-bit view of the registry, which on 64-bit Windows
+; keeps HKLM\Software under HKLM\Software\Wow6432Node. A 32-bit setup program writes that view
+; by default; it is set here so that no later change of the view can move the values away from
+; the programs that read them.
+!macro UseProgramsRegistryView
+  SetRegView 32
+!macroend
+
+; The system folder: for this 32-bit setup program $SYSDIR is System32 on 32-bit Windows and,
+; through the file-system redirection of 64-bit Windows (left on), SysWOW64 there. Both are
+; where the screen saver settings of that Windows list 32-bit screensavers, and where the
+; 32-bit loader finds the saver's audio library when the system starts the .scr.
+
+Var alreadyInstalled
+Var previousFolder
+
+Function .onInit
+  ${IfNot} ${AtLeastWinVista}
+    MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} needs Windows Vista or later."
+    Abort
+  ${EndIf}
+  !insertmacro UseProgramsRegistryView
+FunctionEnd
+
+Function un.onInit
+  !insertmacro UseProgramsRegistryView
+FunctionEnd
+
+; $0 := the install folder without a trailing backslash ("C:\" becomes "C:", so that "%s\%s"
+; of the folder and a file name is still a valid path).
+Function InstallFolderValue
+  StrCpy $0 "$INSTDIR"
+  StrCpy $1 "$0" 1 -1
+  ${If} $1 == "\"
+    StrCpy $0 "$0" -1
+  ${EndIf}
+FunctionEnd
+
+; An installation in another folder ($0 is the new one) is removed by its own uninstaller, so
+; that no second copy stays behind whose uninstaller would later take away the values of this
+; one. Its playlist moves to the new folder.
+Function RemoveInstallationElsewhere
+  ReadRegStr $previousFolder HKLM "${SETTINGS_KEY}" "Path"
+  ${If} $previousFolder == ""
+  ${OrIf} $previousFolder == $0
+  ${OrIfNot} ${FileExists} "$previousFolder\Uninstall.exe"
+    Return
+  ${EndIf}
+  ${If} ${FileExists} "$previousFolder\PlayList.pla"
+  ${AndIfNot} ${FileExists} "$INSTDIR\PlayList.pla"
+    CreateDirectory "$INSTDIR"
+    CopyFiles /SILENT "$previousFolder\PlayList.pla" "$INSTDIR"
+  ${EndIf}
+  DetailPrint "Removing the installation in $previousFolder"
+  ExecWait '"$previousFolder\Uninstall.exe" /S _?=$previousFolder'
+  Delete "$previousFolder\Uninstall.exe"
+  RMDir "$previousFolder"
+  ; Its uninstaller has taken its count of the audio library away.
+  StrCpy $alreadyInstalled ""
+FunctionEnd
+
+Section "${PRODUCT}" SectionProgram
+  SectionIn RO
+  SetShellVarContext all
+  ; A reinstall counts the shared audio library once only.
+  ReadRegStr $alreadyInstalled HKLM "${UNINSTALL_KEY}" "UninstallString"
+  Call InstallFolderValue
+  Call RemoveInstallationElsewhere
+
+  SetOutPath "$INSTDIR"
+  File "${BIN_DIR}/${SAVER}"
+  File "${BIN_DIR}/BASS.dll"
+!ifdef CONFIGURATOR
+  File "/oname=${CONFIGURATOR_FILE}" "${CONFIGURATOR}"
+!endif
+  File "${MEDIA_DIR}/cars/CREDITS.md"
+  !insertmacro InstallCarFiles
+  ; The playlist belongs to the user: an existing one is kept.
+  ${IfNot} ${FileExists} "$INSTDIR\PlayList.pla"
+    FileOpen $2 "$INSTDIR\PlayList.pla" w
+    FileClose $2
+  ${EndIf}
+
+  ; The per-machine values the programs read.
+  WriteRegStr HKLM "${SETTINGS_KEY}" "Path" "$0"
+  !insertmacro WriteCarKeys $0
+
+  ; The screensaver: the saver as a .scr in the system folder, with the audio library it binds
+  ; at load time beside it. The library is counted in SharedDLLs, as every DLL shared in the
+  ; system folder is, so that an uninstall removes it only when nothing else counts on it.
+  SetOutPath "$SYSDIR"
+  File "/oname=${SCREENSAVER}" "${BIN_DIR}/${SAVER}"
+  ${If} $alreadyInstalled == ""
+    ReadRegDWORD $2 HKLM "${SHARED_DLLS_KEY}" "$SYSDIR\BASS.dll"
+    ${If} $2 == ""
+      StrCpy $2 0
+    ${EndIf}
+    ; A BASS.dll that is there without a count belongs to somebody else: count it too.
+    ${If} $2 == 0
+    ${AndIf} ${FileExists} "$SYSDIR\BASS.dll"
+      StrCpy $2 1
+    ${EndIf}
+    IntOp $2 $2 + 1
+    WriteRegDWORD HKLM "${SHARED_DLLS_KEY}" "$SYSDIR\BASS.dll" $2
+  ${EndIf}
+  File "${BIN_DIR}/BASS.dll"
+  SetOutPath "$INSTDIR"
+
+!ifdef CONFIGURATOR
+  CreateShortcut "$SMPROGRAMS\Configure ${PRODUCT}.lnk" "$INSTDIR\${CONFIGURATOR_FILE}" "" \
+    "$INSTDIR\${CONFIGURATOR_FILE}" 0 SW_SHOWNORMAL "" "The settings of the ${PRODUCT} screensaver"
+!endif
+
+  WriteUninstaller "$INSTDIR\Uninstall.exe"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${PRODUCT_VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Quillmark"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${SAVER},0"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Section "Uninstall"
+  SetShellVarContext all
+  ; Only the files this program installed: the folder itself goes only when it is then empty.
+  Delete "$INSTDIR\${SAVER}"
+  Delete "$INSTDIR\${CONFIGURATOR_FILE}"
+  Delete "$INSTDIR\BASS.dll"
+  Delete "$INSTDIR\CREDITS.md"
+  Delete "$INSTDIR\PlayList.pla"
+  Delete "$INSTDIR\Saver_Log.txt"
+  Delete "$INSTDIR\Config_Log.txt"
+  !insertmacro UninstallCarFiles
+  Delete "$INSTDIR\Uninstall.exe"
+  RMDir "$INSTDIR"
+
+  Delete "$SYSDIR\${SCREENSAVER}"
+  ReadRegDWORD $2 HKLM "${SHARED_DLLS_KEY}" "$SYSDIR\BASS.dll"
+  ${If} $2 == ""
+    StrCpy $2 1
+  ${EndIf}
+  IntOp $2 $2 - 1
+  ${If} $2 > 0
+    WriteRegDWORD HKLM "${SHARED_DLLS_KEY}" "$SYSDIR\BASS.dll" $2
+  ${Else}
+    DeleteRegValue HKLM "${SHARED_DLLS_KEY}" "$SYSDIR\BASS.dll"
+    Delete "$SYSDIR\BASS.dll"
+  ${EndIf}
+
+  Delete "$SMPROGRAMS\Configure ${PRODUCT}.lnk"
+
+  ; The per-machine values; the per-user settings (HKCU) stay for a later install.
+  DeleteRegValue HKLM "${SETTINGS_KEY}" "Path"
+  DeleteRegKey /ifempty HKLM "${SETTINGS_KEY}"
+  !insertmacro DeleteCarKeys
+  DeleteRegKey /ifempty HKLM "${CARS_KEY}"
+  DeleteRegKey /ifempty HKLM "Software\Quillmark\Orvanta 3D\Savers"
+  DeleteRegKey /ifempty HKLM "Software\Quillmark\Orvanta 3D"
+  DeleteRegKey /ifempty HKLM "Software\Quillmark"
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd

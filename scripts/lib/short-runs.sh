@@ -1,0 +1,77 @@
+# Sourced by scripts/test: short runs of the scene benchmark and of the contact sheet, as they
+# are shipped (each installs with the setup program into a prefix of its own), with checks on
+# what they give, so that neither can break unseen.
+
+# halden_check_bench_figures REPORT: the benchmark's output names a load time, a scene frame
+# time and an empty frame time, each a positive number.
+halden_check_bench_figures() {
+  local report=$1 figure value faults=0
+  for figure in 'load time' 'scene frame' 'empty frame'; do
+    value=$(sed -n "s/^$figure: \([0-9.]*\) .*/\1/p" "$report" | head -1)
+    if [ -z "$value" ] || ! awk -v v="$value" 'BEGIN { exit !(v > 0) }'; then
+      echo "scene benchmark: no positive figure \"$figure\" in its output" >&2
+      faults=$((faults + 1))
+    fi
+  done
+  [ $faults -eq 0 ]
+}
+
+# halden_short_bench ROOT: the scene benchmark with a few frames, on the Windows build tree.
+halden_short_bench() {
+  local root=$1 log=$1/build/bench-short.log
+  echo "== scene benchmark, short run"
+  if ! HALDEN_WINDOWS_BUILD=$root/build/windows HALDEN_BENCH_FRAMES=20 \
+    HALDEN_WINEPREFIX=$root/build/bench-short-prefix "$root/scripts/bench-scene" >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "scene benchmark: failed (log: $log)" >&2
+    return 1
+  fi
+  grep -E '^(load time|scene frame|empty frame):' "$log"
+  halden_check_bench_figures "$log"
+}
+
+# halden_check_shots SHOT...: each shot has content (not blank: the spread of its grey levels)
+# and no two shots are alike (normalised root-mean-square difference).
+halden_check_shots() {
+  local shot other spread difference faults=0
+  for shot in "$@"; do
+    if [ ! -f "$shot" ]; then
+      echo "contact sheet: no shot $shot" >&2
+      faults=$((faults + 1))
+      continue
+    fi
+    spread=$(halden_picture_spread "$shot")
+    if ! awk -v s="${spread:-0}" 'BEGIN { exit !(s > 0.05) }'; then
+      echo "contact sheet: $(basename "$shot") is blank (grey-level spread ${spread:-none})" >&2
+      faults=$((faults + 1))
+    fi
+  done
+  [ $faults -eq 0 ] || return 1
+  local shots=("$@") i j
+  for ((i = 0; i < ${#shots[@]}; i++)); do
+    for ((j = i + 1; j < ${#shots[@]}; j++)); do
+      shot=${shots[$i]}
+      other=${shots[$j]}
+      difference=$(compare -metric RMSE "$shot" "$other" null: 2>&1 | sed -n 's/.*(\([0-9.e+-]*\)).*/\1/p')
+      if ! awk -v d="${difference:-0}" 'BEGIN { exit !(d > 0.04) }'; then
+        echo "contact sheet: $(basename "$shot") and $(basename "$other") are alike (difference ${difference:-none})" >&2
+        faults=$((faults + 1))
+      fi
+    done
+  done
+  [ $faults -eq 0 ]
+}
+
+# halden_short_contact_sheet ROOT: the contact sheet of two cars and the room.
+halden_short_contact_sheet() {
+  local root=$1 out=$1/build/contact-sheet-short
+  echo "== contact sheet, short run (two cars and the room)"
+  # The folder keeps its Wine prefix from run to run; the shots are made anew.
+  if ! "$root/media/contact-sheet.sh" "$root/build/native" "$root/build/windows" "$out" 2 >"$out.log" 2>&1; then
+    cat "$out.log" >&2
+    echo "contact sheet: failed (log: $out.log)" >&2
+    return 1
+  fi
+  halden_check_shots "$out/car00.png" "$out/car01.png" "$out/static-room.png" &&
+    echo "contact sheet: three shots with content, no two alike ($out)"
+}

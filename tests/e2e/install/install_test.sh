@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# The setup program end to end, in a fresh Wine prefix of its own:
+#   1. a silent install gives exactly the per-machine values (in the 32-bit registry view the
+#      programs read) and exactly the files expected, the screensaver in the system folder;
+#   2. the installed programs work (installed_programs_tests.exe, run in the prefix);
+#   3. a reinstall over the installation keeps the per-user settings and the playlist, and a
+#      reinstall into another folder moves the installation there;
+#   4. the uninstaller removes every file and per-machine key and keeps the per-user key;
+#   5. a BASS.dll that was in the system folder before stays there after the uninstall.
+#   install_test.sh SOURCE_ROOT BIN_FOLDER MEDIA_FOLDER WORK_FOLDER REAL_CONFIGURATOR(0|1)
+# Runs on the X display of the test run ($DISPLAY).
+set -uo pipefail
+root=$1 bin=$2 media=$3 work=$4 real_configurator=$5
+source "$root/scripts/lib/wine-env.sh"
+source "$root/scripts/lib/install.sh"
+
+faults=0
+fault() {
+  echo "FAILED: $*" >&2
+  faults=$((faults + 1))
+}
+[ -n "${DISPLAY:-}" ] || { echo "FAILED: the installation test needs an X display" >&2; exit 1; }
+setup="$bin/Orvanta 3D Halden Setup.exe"
+[ -f "$setup" ] || { echo "FAILED: no setup program at $setup" >&2; exit 1; }
+
+mkdir -p "$work"
+export HALDEN_WINEPREFIX=$work/prefix
+halden_wine_env "$root"
+halden_quiet_audio_without_device "$work/audio" >/dev/null
+rm -f "$WINEPREFIX/.halden-ready-wow64" # a fresh prefix for every run
+halden_wine_prefix >/dev/null
+halden_start_wineserver
+trap 'halden_stop_wineserver' EXIT
+
+folder_windows=$HALDEN_INSTALL_WINDOWS_FOLDER
+folder=$(winepath -u "$folder_windows")
+folder=${folder%/}
+system32=$WINEPREFIX/drive_c/windows/system32
+syswow64=$WINEPREFIX/drive_c/windows/syswow64
+start_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Configure Orvanta 3D Halden.lnk"
+machine_key='HKLM\Software\Quillmark'
+user_key='HKCU\Software\Quillmark'
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvanta 3D Halden'
+shared_dlls='HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs'
+
+# A key of `wine reg query KEY /s` as sorted lines "key" and "key|value|type|data".
+registry_lines() {
+  wine reg query "$1" /s 2>/dev/null | tr -d '\r' | awk '
+    /^HKEY_/ { key = $0; print key; next }
+    /^    [^ ]/ { sub(/^    /, ""); gsub(/    /, "|"); print key "|" $0 }' | sort
+}
+
+# The per-machine values the installation must write, from the car list. (`reg query /s` lists
+# the key it is asked for only when that key holds values itself.)
+expected_registry() {
+  local base='HKEY_LOCAL_MACHINE\Software\Quillmark'
+  {
+    echo "$base\\Orvanta 3D"
+    echo "$base\\Orvanta 3D\\Savers"
+    echo "$base\\Orvanta 3D\\Savers\\Halden"
+    echo "$base\\Orvanta 3D\\Savers\\Halden|Path|REG_SZ|$folder_windows"
+    echo "$base\\Orvanta 3D\\Cars"
+    local name file source colour wcolour transp key
+    while IFS='|' read -r name file source colour wcolour transp; do
+      [ -n "$name" ] || continue
+      key="$base\\Orvanta 3D\\Cars\\$name"
+      echo "$key"
+      echo "$key|Path|REG_SZ|$folder_windows\\$file"
+      printf '%s|Color|REG_DWORD|0x%x\n%s|WColor|REG_DWORD|0x%x\n%s|Transp|REG_DWORD|0x%x\n' \
+        "$key" "$((colour))" "$key" "$((wcolour))" "$key" "$((transp))"
+    done <"$root/media/car_list.txt"
+  } | sort
+}
+
+expected_files() {
+  {
+    printf '%s\n' "Orvanta 3D Halden.exe" BASS.dll CREDITS.md PlayList.pla Uninstall.exe
+    [ "$1" = 1 ] && echo "Configure Orvanta 3D Halden.exe"
+    cut -d'|' -f2 "$root/media/car_list.txt" | sed '/^$/d'
+  } | sort
+}
+
+# check_installation WITH_CONFIGURATOR_FILE: the per-machine values and the files.
+check_installation() {
+  registry_lines "$machine_key" >"$work/registry-actual.txt"
+  expected_registry >"$work/registry-expected.txt"
+  diff -u "$work/registry-expected.txt" "$work/registry-actual.txt" >&2 ||
+    fault "the per-machine values are not the expected ones"
+  if wine reg query "$machine_key" /reg:64 >/dev/null 2>&1; then
+    fault "per-machine values in the 64-bit registry view, where the 32-bit programs do not look"
+  fi
+  (cd "$folder" && ls -1A) | sort >"$work/files-actual.txt"
+  expected_files "$1" >"$work/files-expected.txt"
+  diff -u "$work/files-expected.txt" "$work/files-actual.txt" >&2 ||
+    fault "the install folder does not hold the expected files"
+  local file
+  for file in "Orvanta 3D Halden.exe" BASS.dll; do
+    cmp -s "$bin/$file" "$folder/$file" || fault "$file is not the built one"
+  done
+  for file in $(cut -d'|' -f2 "$root/media/car_list.txt"); do
+    cmp -s "$media/cars/$file" "$folder/$file" || fault "$file is not the built one"
+  done
+  cmp -s "$media/cars/CREDITS.md" "$folder/CREDITS.md" || fault "CREDITS.md is not the built one"
+  # 64-bit prefix, 32-bit setup program: the system folder is SysWOW64.
+  cmp -s "$bin/Orvanta 3D Halden.exe" "$syswow64/Orvanta 3D Halden.scr" || fault "no saver as a .scr in SysWOW64"
+  cmp -s "$bin/BASS.dll" "$syswow64/BASS.dll" || fault "no BASS.dll beside the .scr in SysWOW64"
+  [ ! -e "$system32/Orvanta 3D Halden.scr" ] || fault "a 32-bit .scr in the 64-bit System32"
+  [ "$(registry_lines "$shared_dlls" | grep -i '\\BASS.dll|')" = \
+    'HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\SharedDLLs|C:\windows\system32\BASS.dll|REG_DWORD|0x1' ] ||
+    fault "BASS.dll is not counted once in SharedDLLs"
+  registry_lines "$uninstall_key" |
+    grep -qxF "HKEY_LOCAL_MACHINE\\${uninstall_key#HKLM\\}|UninstallString|REG_SZ|\"$folder_windows\\Uninstall.exe\"" ||
+    fault "no uninstall entry for the system's program list"
+  if [ "$real_configurator" = 1 ]; then
+    [ -f "$start_menu" ] || fault "no Start-menu entry for the configurator"
+  else
+    [ ! -e "$start_menu" ] || fault "a Start-menu entry for a configurator that is not installed"
+  fi
+}
+
+echo "== 1. silent install into the default folder"
+halden_run_setup "$setup" || fault "the setup program failed (exit code $?)"
+check_installation "$real_configurator"
+
+echo "== 2. the installed programs"
+if [ "$real_configurator" != 1 ]; then
+  # Builds without the configurator: its stand-in notes how it was started.
+  cp "$bin/e2e standin/Configure Orvanta 3D Halden.exe" "$folder/"
+fi
+(cd "$bin" && wine installed_programs_tests.exe --gtest_color=no 2>&1 | tr -d '\r') ||
+  fault "the installed programs do not work as they should"
+
+echo "== 3. a reinstall keeps the per-user settings and the playlist"
+wine reg add 'HKCU\Software\Quillmark\Orvanta 3D\Savers\Halden' /v CamSpeed /t REG_DWORD /d 55 /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Quillmark\Orvanta 3D\Cars\Halvane Coriolis GT' /v Color /t REG_DWORD /d 65280 /f >/dev/null 2>&1
+printf 'C:\\music\\one.mp3\r\n' >"$folder/PlayList.pla"
+registry_lines "$user_key" >"$work/user-before.txt"
+grep -q '|CamSpeed|REG_DWORD|0x37$' "$work/user-before.txt" || fault "the per-user settings could not be written"
+halden_run_setup "$setup" || fault "the setup program failed on the reinstall (exit code $?)"
+registry_lines "$user_key" >"$work/user-after.txt"
+diff -u "$work/user-before.txt" "$work/user-after.txt" >&2 || fault "the reinstall changed the per-user settings"
+[ "$(cat "$folder/PlayList.pla")" = $'C:\\music\\one.mp3\r' ] || fault "the reinstall did not keep the playlist"
+check_installation 1
+
+echo "== 3b. a reinstall into another folder moves the installation"
+old_folder=$folder
+folder_windows='C:\Games\Orvanta Halden'
+folder=$(winepath -u "$folder_windows")
+folder=${folder%/}
+halden_run_setup "$setup" "$folder_windows" || fault "the setup program failed on the move (exit code $?)"
+[ ! -e "$old_folder" ] || fault "the old install folder is still there: $(ls -A "$old_folder" | tr '\n' ' ')"
+[ "$(cat "$folder/PlayList.pla" 2>/dev/null)" = $'C:\\music\\one.mp3\r' ] || fault "the playlist did not move along"
+if [ "$real_configurator" != 1 ]; then
+  cp "$bin/e2e standin/Configure Orvanta 3D Halden.exe" "$folder/"
+fi
+check_installation 1
+registry_lines "$user_key" >"$work/user-after-move.txt"
+diff -u "$work/user-before.txt" "$work/user-after-move.txt" >&2 || fault "the move changed the per-user settings"
+
+echo "== 4. uninstall"
+wine "$folder/Uninstall.exe" /S </dev/null >/dev/null 2>&1 || fault "the uninstaller failed (exit code $?)"
+# The uninstaller goes on from a copy of itself, so that it can remove itself: wait for it.
+for _ in $(seq 1 120); do
+  [ -e "$folder" ] || break
+  sleep 0.5
+done
+[ ! -e "$folder" ] || fault "the install folder is still there: $(ls -A "$folder" | tr '\n' ' ')"
+[ ! -e "$syswow64/Orvanta 3D Halden.scr" ] || fault "the .scr is still in the system folder"
+[ ! -e "$syswow64/BASS.dll" ] || fault "BASS.dll is still in the system folder"
+registry_lines "$shared_dlls" | grep -qi 'BASS.dll' && fault "BASS.dll is still counted in SharedDLLs"
+[ -z "$(registry_lines "$machine_key")" ] || fault "per-machine keys are left: $(registry_lines "$machine_key" | head -3)"
+[ -z "$(registry_lines "$uninstall_key")" ] || fault "the uninstall entry is left"
+[ ! -e "$start_menu" ] || fault "the Start-menu entry is left"
+registry_lines "$user_key" >"$work/user-after-uninstall.txt"
+diff -u "$work/user-before.txt" "$work/user-after-uninstall.txt" >&2 || fault "the uninstaller changed the per-user settings"
+
+echo "== 5. a BASS.dll of somebody else in the system folder is kept"
+printf 'not ours\n' >"$syswow64/BASS.dll"
+halden_run_setup "$setup" "$folder_windows" || fault "the setup program failed (exit code $?)"
+registry_lines "$shared_dlls" | grep -qix 'HKEY_LOCAL_MACHINE\\.*SharedDLLs|C:\\windows\\system32\\BASS.dll|REG_DWORD|0x2' ||
+  fault "the BASS.dll that was there is not counted beside ours"
+wine "$folder/Uninstall.exe" /S </dev/null >/dev/null 2>&1 || fault "the uninstaller failed (exit code $?)"
+for _ in $(seq 1 120); do
+  [ -e "$folder" ] || break
+  sleep 0.5
+done
+[ -f "$syswow64/BASS.dll" ] || fault "the uninstaller removed a BASS.dll that something else counts on"
+registry_lines "$shared_dlls" | grep -qix 'HKEY_LOCAL_MACHINE\\.*SharedDLLs|C:\\windows\\system32\\BASS.dll|REG_DWORD|0x1' ||
+  fault "the uninstaller did not give back its count of BASS.dll"
+
+if [ $faults -ne 0 ]; then
+  echo "installation test: $faults faults" >&2
+  exit 1
+fi
+echo "installation test: install, installed programs, reinstall and uninstall as expected"

@@ -1,0 +1,217 @@
+// The programs as the setup program installed them, in the prefix of the installation test
+// (tests/e2e/install/install_test.sh runs this program between the installation and the
+// uninstallation): the installed saver in /t and /s, the screensaver copy in the system folder
+// with /c, and a car file that went missing after the installation.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <car_list.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include "e2e_support.h"
+
+using namespace e2e;
+
+namespace {
+constexpr char kScreensaverFile[] = "Orvanta 3D Halden.scr";
+// The caption of the configurator's form.
+constexpr char kConfiguratorTitle[] = "Orvanta 3D Halden Configurator v2.30";
+
+std::string InstallFolder() { return ReadText(HKEY_LOCAL_MACHINE, kSettingsKey, "Path"); }
+
+// The system folder where this Windows keeps 32-bit programs: SysWOW64 on 64-bit Windows (as
+// the system's screen saver settings start a 32-bit screensaver), System32 on 32-bit Windows.
+std::string SystemFolderOf32BitPrograms() {
+  char folder[MAX_PATH] = {};
+  if (GetSystemWow64DirectoryA(folder, sizeof(folder)) == 0) GetSystemDirectoryA(folder, sizeof(folder));
+  return folder;
+}
+
+#ifdef HALDEN_E2E_REAL_CONFIGURATOR
+// The configurator's car list: the combo box whose items are the built-in cars.
+struct CarListSearch {
+  std::string firstCar;
+  HWND found;
+};
+
+BOOL CALLBACK FindCarList(HWND child, LPARAM parameter) {
+  auto* search = reinterpret_cast<CarListSearch*>(parameter);
+  char className[64] = {};
+  GetClassNameA(child, className, sizeof(className));
+  char item[128] = {};
+  if (lstrcmpiA(className, "ComboBox") == 0 && SendMessageA(child, CB_GETCOUNT, 0, 0) == kBuiltInCarCount &&
+      SendMessageA(child, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item)) != CB_ERR && search->firstCar == item) {
+    search->found = child;
+    return FALSE;
+  }
+  return TRUE;
+}
+#endif
+
+std::string CarKey(const BuiltInCar& car) { return std::string(kCarsKey) + "\\" + car.name; }
+
+class InstalledPrograms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(InstallFolder().empty()) << "no installation: the per-machine \"Path\" is missing";
+    DeleteFileA(MarkerFile().c_str());
+  }
+
+  void TearDown() override { DeleteFileA(MarkerFile().c_str()); }
+
+  static std::string MarkerFile() { return InstallFolder() + "\\configurator_started.txt"; }
+
+  int Start(const std::string& program, const std::string& arguments) {
+    const std::string commandLine = Quoted(program) + " " + arguments;
+    const int index = processes_.Start(commandLine, ProgramFolder());
+    EXPECT_GE(index, 0) << "cannot start " << commandLine;
+    return index;
+  }
+
+  int StartSaver(const std::string& arguments) { return Start(InstallFolder() + "\\" + kSaverFile, arguments); }
+
+  bool Ended(int index, int seconds) { return index >= 0 && processes_.Ended(index, seconds); }
+  DWORD ExitCode(int index) const { return processes_.ExitCode(index); }
+
+  // The saver's visible window of process `index`, once it is there.
+  HWND WaitForSaverWindow(int index) {
+    HWND window = nullptr;
+    WaitFor(
+        [&] {
+          const auto windows = SaverWindows(processes_.Id(index));
+          window = windows.empty() ? nullptr : windows.front();
+          return window != nullptr && IsWindowVisible(window);
+        },
+        60);
+    return window;
+  }
+
+  // The configurator from the install folder has been started: the real one shows its form
+  // (which is then closed); the stand-in of builds without it notes its command line.
+  static void ExpectConfiguratorStarted() {
+#ifdef HALDEN_E2E_REAL_CONFIGURATOR
+    HWND form = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          const auto forms = TopLevelWindows(nullptr, kConfiguratorTitle);
+          form = forms.empty() ? nullptr : forms.front();
+          return form != nullptr;
+        },
+        60))
+        << "the configurator was not started";
+    PostMessageA(form, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitFor([] { return TopLevelWindows(nullptr, kConfiguratorTitle).empty(); }, 30));
+#else
+    ASSERT_TRUE(WaitFor([] { return FileExists(MarkerFile()); }, 30)) << "the configurator was not started";
+    std::ifstream marker(MarkerFile());
+    std::string commandLine;
+    std::getline(marker, commandLine);
+    EXPECT_EQ(commandLine, Quoted(InstallFolder() + "\\" + kConfiguratorFile));
+#endif
+  }
+
+ private:
+  Processes processes_;
+};
+}  // namespace
+
+TEST_F(InstalledPrograms, SaverInTestModeEndsOnKeySAndStartsTheConfigurator) {
+  const int saver = StartSaver("/t");
+  HWND window = WaitForSaverWindow(saver);
+  ASSERT_NE(window, nullptr) << "no saver window appeared";
+  EXPECT_FALSE(Ended(saver, 3)) << "the saver ended by itself, exit code " << ExitCode(saver);
+  ASSERT_TRUE(PostMessageA(window, WM_KEYDOWN, 'S', 0));
+  ASSERT_TRUE(Ended(saver, 60)) << "key S did not end the saver";
+  EXPECT_EQ(ExitCode(saver), 0u);
+  ExpectConfiguratorStarted();
+}
+
+TEST_F(InstalledPrograms, SaverFullScreenEndsOnAKey) {
+  const int saver = StartSaver("/s");
+  HWND window = WaitForSaverWindow(saver);
+  ASSERT_NE(window, nullptr) << "no saver window appeared";
+  EXPECT_FALSE(Ended(saver, 3)) << "the saver ended by itself, exit code " << ExitCode(saver);
+  ASSERT_TRUE(PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0));
+  ASSERT_TRUE(Ended(saver, 60)) << "a key did not end the saver";
+  EXPECT_EQ(ExitCode(saver), 0u);
+  EXPECT_FALSE(FileExists(MarkerFile())) << "the configurator was started";
+}
+
+TEST_F(InstalledPrograms, ScreensaverInTheSystemFolderStartsTheConfiguratorWithC) {
+  const std::string screensaver = SystemFolderOf32BitPrograms() + "\\" + kScreensaverFile;
+  ASSERT_TRUE(FileExists(screensaver)) << screensaver;
+  // The screen saver settings of Windows ask for the settings with /c and their window.
+  const int saver = Start(screensaver, "/c:1234");
+  ASSERT_TRUE(Ended(saver, 60));
+  EXPECT_EQ(ExitCode(saver), 0u);
+  ExpectConfiguratorStarted();
+  EXPECT_TRUE(SaverWindows().empty());
+}
+
+TEST_F(InstalledPrograms, CarFileRemovedAfterTheInstallation) {
+  const BuiltInCar& car = kBuiltInCars[0];  // the default car, the saver's car with no settings
+  const std::string carFile = ReadText(HKEY_LOCAL_MACHINE, CarKey(car), "Path");
+  ASSERT_TRUE(FileExists(carFile)) << carFile;
+  const std::string aside = carFile + ".aside";
+  ASSERT_TRUE(MoveFileA(carFile.c_str(), aside.c_str()));
+  DeleteTree(HKEY_CURRENT_USER, kSettingsKey);
+  struct PutBack {
+    std::string from, to;
+    ~PutBack() { MoveFileA(from.c_str(), to.c_str()); }
+  } putBack{aside, carFile};
+
+  // The saver tells the user to reinstall and ends, before it opens any window of its own.
+  const int saver = StartSaver("/t");
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const auto boxes = TopLevelWindows(nullptr, "Error!!");
+        box = boxes.empty() ? nullptr : boxes.front();
+        return box != nullptr;
+      },
+      60))
+      << "no \"Error!!\" box appeared";
+  const auto texts = ChildTexts(box);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Please reinstall the program!"), texts.end());
+  EXPECT_TRUE(SaverWindows().empty());
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(Ended(saver, 30)) << "the saver did not end after the box";
+  EXPECT_EQ(ExitCode(saver), 0u);
+  EXPECT_EQ(ValueCount(HKEY_CURRENT_USER, kSettingsKey), 0u) << "the saver wrote settings";
+
+#ifdef HALDEN_E2E_REAL_CONFIGURATOR
+  // The configurator lists the car and, chosen, says it is not enabled.
+  const int configurator = Start(InstallFolder() + "\\" + kConfiguratorFile, "");
+  HWND form = nullptr;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const auto forms = TopLevelWindows(nullptr, kConfiguratorTitle);
+        form = forms.empty() ? nullptr : forms.front();
+        return form != nullptr && IsWindowVisible(form);
+      },
+      60));
+  CarListSearch search{car.name, nullptr};
+  EnumChildWindows(form, FindCarList, reinterpret_cast<LPARAM>(&search));
+  ASSERT_NE(search.found, nullptr) << "no car list in the configurator";
+  SendMessageA(search.found, CB_SETCURSEL, 0, 0);
+  PostMessageA(GetParent(search.found), WM_COMMAND,
+               MAKEWPARAM(GetDlgCtrlID(search.found), CBN_SELCHANGE), reinterpret_cast<LPARAM>(search.found));
+  HWND warning = nullptr;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const auto boxes = TopLevelWindows(nullptr, "Not enabled");
+        warning = boxes.empty() ? nullptr : boxes.front();
+        return warning != nullptr;
+      },
+      30))
+      << "the configurator did not call the car not enabled";
+  const auto warningTexts = ChildTexts(warning);
+  EXPECT_NE(std::find(warningTexts.begin(), warningTexts.end(), std::string(car.name)), warningTexts.end());
+  PostMessageA(warning, WM_COMMAND, IDOK, 0);
+  PostMessageA(form, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(Ended(configurator, 30));
+#endif
+}
