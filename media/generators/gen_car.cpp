@@ -1,9 +1,10 @@
 // Turns one TORCS car (AC3D model, SGI textures, XML set-up) into the saver's car content:
 // "car.c3d" and its textures in the output folder.
 //   gen_car TORCS_CAR_FOLDER OUTPUT_FOLDER
-// The painted panels become the mesh "1body" (neutral texture, so the body colour shows true),
-// the glazing meshes whose names begin with "wind", and lights, lenses, interior and trim keep
-// textures of their own. Wheels are built here at the axle positions and sizes of the XML.
+// The painted panels become the mesh "1body" (a clean neutral paint made from the skin, so the
+// body colour shows true and no lettering of the source does), the glazing meshes whose names
+// begin with "wind", and lights, lenses, interior and trim keep textures of their own. Wheels are
+// built here at the axle positions and sizes of the XML.
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -20,6 +21,7 @@
 #include <assimp/scene.h>
 
 #include "c3d.h"
+#include "car_paint.h"
 #include "image.h"
 #include "noise.h"
 #include "raytrace.h"
@@ -47,7 +49,8 @@ bool Contains(const std::string& s, std::initializer_list<const char*> words)
     return false;
 }
 
-enum class Role { Body, Window, Lamp, Lens, Interior, Trim };
+// A liner is the underside of the roof: seen from the cabin only, never through the roof.
+enum class Role { Body, Window, Lamp, Lens, Interior, Trim, Liner, Opening, Plate };
 
 // Sorts a part of the TORCS model by its object name.
 Role RoleOf(const std::string& objectName)
@@ -60,6 +63,8 @@ Role RoleOf(const std::string& objectName)
     }
     if (Contains(n, {"LIGHT", "LAMP", "BULB", "BULP"})) return Role::Lamp;
     if ((n.rfind("BODY", 0) == 0 || Contains(n, {"CARBODY", "MAINBODY"})) && !Contains(n, {"BOTT", "INSI"})) return Role::Body;
+    if (Contains(n, {"ROOF"}) && Contains(n, {"INSIDE"})) return Role::Liner;
+    if (Contains(n, {"INSIDETOP"})) return Role::Liner;
     if (Contains(n, {"COCKPIT", "CABIN", "SEAT", "DRIVER", "STEERING", "STEERINGWHE", "CONSOLE", "DASH", "ROLLBAR",
                      "GIRTH", "INSIDE", "INNER", "INSIDETOP", "CELL"}))
         return Role::Interior;
@@ -198,29 +203,6 @@ void AddRim(Builder& rim, const WheelSpec& w)
 
 // ---- textures ----
 
-Image NeutralPaint(const Image& skin)
-{
-    // Keeps the panel lines and small details of the original skin, drops its colours, so that
-    // the body colour the user picks is what shows.
-    Image luminance(skin.width(), skin.height());
-    for (int y = 0; y < skin.height(); ++y)
-        for (int x = 0; x < skin.width(); ++x) {
-            const Colour& c = skin.at(x, y);
-            const float l = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
-            luminance.at(x, y) = {l, l, l, 1};
-        }
-    Image blurred = luminance;
-    blurred.Blur(std::max(2, skin.width() / 96));
-    Image paint(skin.width(), skin.height());
-    for (int y = 0; y < skin.height(); ++y)
-        for (int x = 0; x < skin.width(); ++x) {
-            const float detail = luminance.at(x, y).r - blurred.at(x, y).r;
-            const float v = std::clamp(0.95f + 0.5f * detail, 0.78f, 1.0f);
-            paint.at(x, y) = {v, v, v, 1};
-        }
-    return paint;
-}
-
 Image TyreTexture()
 {
     // u runs around the tyre (8 repeats), v across it: sidewall, shoulder, tread, shoulder, sidewall.
@@ -287,7 +269,22 @@ Image Fit(const Image& image, int maxSize)
 struct Source {
     const aiScene* scene = nullptr;
     std::string folder;
+    std::string skin;  // file name of the model's own painted skin
 };
+
+// What trim drawn on the skin becomes. Small fittings keep the skin's own colours and licence
+// plates are blank; openings (inlets, outlets, grilles) and the underside and running gear are
+// drawn dark through the clean paint, so that no colour or lettering of the source's livery
+// shows on them; the rest (wings, scoops, frames) is bodywork and takes the paint.
+Role SkinTrimRole(const std::string& objectName)
+{
+    const std::string n = Upper(objectName);
+    if (Contains(n, {"LICEN"})) return Role::Plate;  // blank: the source's plates carry its name
+    if (Contains(n, {"ANTENNA", "PLATE", "WIPER"})) return Role::Trim;
+    if (Contains(n, {"INLET", "INL", "OUTLET", "COOLIN", "GRILL", "BOTTOM", "DIFFUS", "EXHAUS", "WHEEL"}))
+        return Role::Opening;
+    return Role::Body;
+}
 
 struct Piece {
     Role role;
@@ -308,6 +305,7 @@ void Collect(const Source& source, const aiNode* node, aiMatrix4x4 transform, st
         Role pieceRole = role;
         // Only parts painted through the main skin take the body colour.
         if (pieceRole == Role::Body && Contains(Upper(textureName), {"CARBON", "DRIVER", "GRILL"})) pieceRole = Role::Trim;
+        if (pieceRole == Role::Trim && textureName == source.skin) pieceRole = SkinTrimRole(node->mName.C_Str());
         const std::string key = std::to_string(static_cast<int>(pieceRole)) + "|" + textureName;
         Piece& piece = pieces.try_emplace(key, Piece{pieceRole, textureName, {}}).first->second;
         for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
@@ -375,6 +373,18 @@ int TurnFacesOutwards(std::map<std::string, Piece>& pieces)
     for (auto& [key, piece] : pieces) {
         if (piece.role == Role::Window || piece.role == Role::Lens) continue;  // glass is drawn from both sides
         C3dMesh& m = piece.builder.mesh;
+        if (piece.role == Role::Liner) {
+            // Shown downwards into the cabin, so that it never shows through the roof above it.
+            for (C3dFace& f : m.faces) {
+                const Vec3 a = m.positions[f.p[0]], b = m.positions[f.p[1]], c = m.positions[f.p[2]];
+                if (Cross(c - a, b - a).y > 0) {
+                    std::swap(f.p[1], f.p[2]);
+                    std::swap(f.t[1], f.t[2]);
+                    ++turned;
+                }
+            }
+            continue;
+        }
         for (C3dFace& f : m.faces) {
             const Vec3 a = m.positions[f.p[0]], b = m.positions[f.p[1]], c = m.positions[f.p[2]];
             const Vec3 front = Normalised(Cross(c - a, b - a));  // the side a viewer sees it from
@@ -398,6 +408,79 @@ int TurnFacesOutwards(std::map<std::string, Piece>& pieces)
         }
     }
     return turned;
+}
+
+// Some sources name outer panels as parts of the cabin (a cockpit side, a mirror housing) and
+// paint them through the skin. A face of such a part that the outside sees (rays from its front
+// leave the model in most directions) is bodywork: it moves to the body, which is painted
+// through the same skin. Returns the count of faces moved.
+int MoveOuterFacesToBody(std::map<std::string, Piece>& pieces, const std::string& skin)
+{
+    RayScene scene;
+    for (const auto& [key, piece] : pieces) {
+        const C3dMesh& m = piece.builder.mesh;
+        for (const C3dFace& f : m.faces) {
+            RayTriangle t;
+            t.p0 = m.positions[f.p[0]];
+            t.e1 = m.positions[f.p[1]] - t.p0;
+            t.e2 = m.positions[f.p[2]] - t.p0;
+            scene.Add(t);
+        }
+    }
+    scene.Build();
+    std::vector<Vec3> spread;
+    for (int i = 0; i < 16; ++i) {
+        const float z = 1 - (i + 0.5f) / 16, r = std::sqrt(1 - z * z), a = i * 2.39996f;
+        spread.push_back({r * std::cos(a), r * std::sin(a), z});
+    }
+    const std::string bodyKey = std::to_string(static_cast<int>(Role::Body)) + "|" + skin;
+    Builder& body = pieces.try_emplace(bodyKey, Piece{Role::Body, skin, {}}).first->second.builder;
+    int moved = 0;
+    for (auto& [key, piece] : pieces) {
+        if (piece.role != Role::Interior || piece.texture != skin) continue;
+        C3dMesh& m = piece.builder.mesh;
+        std::vector<C3dFace> inside;
+        for (const C3dFace& f : m.faces) {
+            const Vec3 a = m.positions[f.p[0]], b = m.positions[f.p[1]], c = m.positions[f.p[2]];
+            const Vec3 front = Normalised(Cross(c - a, b - a));
+            const Vec3 centre = (a + b + c) * (1.0f / 3);
+            const Vec3 u = Normalised(std::fabs(front.x) < 0.9f ? Cross(front, {1, 0, 0}) : Cross(front, {0, 1, 0}));
+            const Vec3 v = Cross(front, u);
+            int escapes = 0;
+            for (const Vec3& d : spread) {
+                RayHit hit;
+                if (!scene.Intersect(centre + front * 1e-4f, u * d.x + v * d.y + front * d.z, 1e-4f, 8.0f, hit)) ++escapes;
+            }
+            if (escapes < 9) {
+                inside.push_back(f);
+                continue;
+            }
+            C3dFace copy;
+            for (int k = 0; k < 3; ++k) {
+                copy.p[k] = static_cast<std::uint32_t>(body.mesh.positions.size());
+                copy.t[k] = static_cast<std::uint32_t>(body.mesh.uv.size());
+                body.mesh.positions.push_back(m.positions[f.p[k]]);
+                body.mesh.normals.push_back(m.normals[f.p[k]]);
+                body.mesh.uv.push_back(m.uv[f.t[k]]);
+            }
+            body.mesh.faces.push_back(copy);
+            ++moved;
+        }
+        m.faces = std::move(inside);
+    }
+    return moved;
+}
+
+// The texture coordinates of every body face that is painted through the given skin.
+std::vector<UvTriangle> BodyCoordinates(const std::map<std::string, Piece>& pieces, const std::string& skin)
+{
+    std::vector<UvTriangle> triangles;
+    for (const auto& [key, piece] : pieces) {
+        if (piece.role != Role::Body || piece.texture != skin) continue;
+        const C3dMesh& m = piece.builder.mesh;
+        for (const C3dFace& f : m.faces) triangles.push_back({m.uv[f.t[0]], m.uv[f.t[1]], m.uv[f.t[2]]});
+    }
+    return triangles;
 }
 
 std::string ReadText(const std::string& path)
@@ -432,8 +515,9 @@ int main(int argc, char** argv)
     const std::vector<WheelSpec> wheels = ReadWheels(ReadText(folder + "/" + carName + ".xml"));
 
     std::map<std::string, Piece> pieces;
-    Collect({scene, folder}, scene->mRootNode, aiMatrix4x4(), pieces);
+    Collect({scene, folder, carName + ".rgb"}, scene->mRootNode, aiMatrix4x4(), pieces);
     const int turned = TurnFacesOutwards(pieces);
+    const int moved = MoveOuterFacesToBody(pieces, carName + ".rgb");
 
     // The body stands on its wheels: the model's lowest point sits at the ride height.
     float lowest = 1e9f;
@@ -459,7 +543,10 @@ int main(int argc, char** argv)
         if (entry == Upper(carName)) entry = "SKIN";
         entry = entry.substr(0, 20) + ".JPG";
         ok &= WriteJpeg(Fit(image, 512), out + "/" + entry, 88);
-        if (entry == "SKIN.JPG") ok &= WriteJpeg(NeutralPaint(Fit(image, 512)), out + "/PAINT.JPG", 88);
+        if (entry == "SKIN.JPG") {
+            const Image skin = Fit(image, 512);
+            ok &= WriteJpeg(CleanPaint(skin, AnalysePaint(skin, BodyCoordinates(pieces, torcsName))), out + "/PAINT.JPG", 92);
+        }
         entryOf[torcsName] = entry;
         return entry;
     };
@@ -498,12 +585,22 @@ int main(int argc, char** argv)
             mesh.material = material("GLASS.JPG", {0.92f, 0.94f, 0.98f, 0.3f}, 0.5f);
             break;
         case Role::Interior:
-            mesh.name = named("interior");
+        case Role::Liner:
+            mesh.name = named(piece.role == Role::Liner ? "liner" : "interior");
             mesh.material = material(texture, {0.62f, 0.62f, 0.66f, 1}, 0);
             break;
         case Role::Trim:
             mesh.name = named("trim");
             mesh.material = material(texture, {0.85f, 0.85f, 0.88f, 1}, 0.08f);
+            break;
+        case Role::Plate:
+            mesh.name = named("plate");
+            mesh.material = material("", {0.86f, 0.86f, 0.84f, 1}, 0.1f);
+            break;
+        case Role::Opening:
+            // Dark, through the clean paint's shading: the skin's colours and lettering stay away.
+            mesh.name = named("openings");
+            mesh.material = material(texture == "SKIN.JPG" ? "PAINT.JPG" : texture, {0.2f, 0.2f, 0.21f, 1}, 0.04f);
             break;
         }
         if (piece.role == Role::Window) model.meshes.push_back(Reversed(mesh, mesh.name + "_in"));
@@ -532,8 +629,8 @@ int main(int argc, char** argv)
         return 1;
     }
     ok &= WriteFile(out + "/car.c3d", bytes);
-    std::printf("gen_car %s: %zu meshes, %zu materials, %d faces turned outwards, %.2f s\n", carName.c_str(),
-                model.meshes.size(), model.materials.size(), turned,
+    std::printf("gen_car %s: %zu meshes, %zu materials, %d faces turned outwards, %d cabin faces to the body, %.2f s\n",
+                carName.c_str(), model.meshes.size(), model.materials.size(), turned, moved,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     return ok ? 0 : 1;
 }
