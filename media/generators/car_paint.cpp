@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 namespace media {
 
@@ -60,9 +62,61 @@ void Cover(std::vector<std::uint8_t>& mask, int w, int h, const UvTriangle& t)
         }
 }
 
+// The soft edge of a decal, in texels of a 1024-texel skin.
+constexpr int kDecalMargin = 4;
+
+int MarginFor(int width) { return std::max(1, kDecalMargin * width / 1024); }
+
 }  // namespace
 
-PaintAnalysis AnalysePaint(const Image& skin, const std::vector<UvTriangle>& body)
+bool ReadDecalAreas(const std::string& path, const std::string& model, std::vector<DecalArea>& areas,
+                    std::string& error)
+{
+    areas.clear();
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string source;
+        int left, top, right, bottom;
+        if (!(fields >> source >> left >> top >> right >> bottom) || left < 0 || top < 0 || right > 1024 ||
+            bottom > 1024 || left >= right || top >= bottom) {
+            error = path + ":" + std::to_string(number) + ": expected MODEL LEFT TOP RIGHT BOTTOM WHAT within 0..1024";
+            return false;
+        }
+        if (source != model) continue;
+        DecalArea area{left / 1024.0f, top / 1024.0f, right / 1024.0f, bottom / 1024.0f, {}};
+        std::getline(fields >> std::ws, area.what);
+        areas.push_back(area);
+    }
+    return true;
+}
+
+TexelBox TexelsOf(const DecalArea& area, int width, int height, int margin)
+{
+    return {std::max(0, static_cast<int>(std::floor(area.left * width)) - margin),
+            std::max(0, static_cast<int>(std::floor(area.top * height)) - margin),
+            std::min(width, static_cast<int>(std::ceil(area.right * width)) + margin),
+            std::min(height, static_cast<int>(std::ceil(area.bottom * height)) + margin)};
+}
+
+Image SkinWithoutDecals(const Image& skin, const PaintAnalysis& analysis, const std::vector<DecalArea>& decals)
+{
+    Image clean = skin;
+    for (const DecalArea& area : decals) {
+        const TexelBox box = TexelsOf(area, skin.width(), skin.height(), MarginFor(skin.width()));
+        for (int y = box.y0; y < box.y1; ++y)
+            for (int x = box.x0; x < box.x1; ++x) clean.at(x, y) = analysis.paint;
+    }
+    return clean;
+}
+
+PaintAnalysis AnalysePaint(const Image& skin, const std::vector<UvTriangle>& body, const std::vector<DecalArea>& decals)
 {
     const int w = skin.width(), h = skin.height();
     PaintAnalysis result;
@@ -135,14 +189,18 @@ PaintAnalysis AnalysePaint(const Image& skin, const std::vector<UvTriangle>& bod
                     if (line[j] && !seen[j]) seen[j] = 1, stack.push_back(j);
                 }
         }
-        // A long, sparse run is a line; a compact cluster is lettering or a logo.
+        // A long, thin run is a line; a compact cluster is lettering or a logo.
         const int extent = std::max(x1 - x0, y1 - y0) + 1;
-        const float fill = static_cast<float>(members.size()) / ((x1 - x0 + 1) * (y1 - y0 + 1));
-        if (extent >= span && fill < 0.35f)
+        if (extent >= span && members.size() <= static_cast<size_t>(3 * extent))
             for (int i : members) result.kept[i] = 1;
     }
     for (size_t i = 0; i < vents.size(); ++i)
         if (vents[i] > 0) result.kept[i] = 2;
+    for (const DecalArea& area : decals) {
+        const TexelBox box = TexelsOf(area, w, h, MarginFor(w));
+        for (int y = box.y0; y < box.y1; ++y)
+            for (int x = box.x0; x < box.x1; ++x) result.kept[y * w + x] = 0;
+    }
     return result;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "c3d.h"
@@ -19,8 +20,33 @@ struct PaintAnalysis {
     std::vector<std::uint8_t> kept;     // per texel: 1 panel line, 2 vent or grille, 0 plain paint
 };
 
+// A known decal of a source skin: a rectangle in fractions of the picture (right and bottom
+// exclusive).
+struct DecalArea {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    std::string what;
+};
+
+// The decal list (media/car_decals.txt): the areas listed for one source model. False with a
+// reason when the file cannot be read or a line is malformed.
+bool ReadDecalAreas(const std::string& path, const std::string& model, std::vector<DecalArea>& areas,
+                    std::string& error);
+
+// Texel bounds [x0, x1) x [y0, y1) of an area in a picture of the given size, grown by `margin`
+// texels and clamped to the picture.
+struct TexelBox {
+    int x0, y0, x1, y1;
+};
+TexelBox TexelsOf(const DecalArea& area, int width, int height, int margin);
+
 // Looks the skin over: which texels the body covers, its paint colour, and the detail to keep.
-PaintAnalysis AnalysePaint(const Image& skin, const std::vector<UvTriangle>& body);
+// Nothing is kept inside the known decals (with a margin for their soft edges).
+PaintAnalysis AnalysePaint(const Image& skin, const std::vector<UvTriangle>& body,
+                           const std::vector<DecalArea>& decals);
+
+// The skin with its known decals painted over in the skin's own paint colour, for the parts
+// that keep the skin's colours.
+Image SkinWithoutDecals(const Image& skin, const PaintAnalysis& analysis, const std::vector<DecalArea>& decals);
 
 // The neutral paint picture of the same size as the skin.
 Image CleanPaint(const Image& skin, const PaintAnalysis& analysis);

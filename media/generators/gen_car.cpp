@@ -1,11 +1,12 @@
 // Turns one TORCS car (AC3D model, SGI textures, XML set-up) into the saver's car content:
 // "car.c3d" and its textures in the output folder.
-//   gen_car TORCS_CAR_FOLDER OUTPUT_FOLDER
+//   gen_car TORCS_CAR_FOLDER OUTPUT_FOLDER DECAL_LIST
 // The painted panels become the mesh "1body" (a clean neutral paint made from the skin, so the
 // body colour shows true and no lettering of the source does), the glazing meshes whose names
 // begin with "wind", and lights, lenses, interior and trim keep textures of their own. Wheels are
 // built here at the axle positions and sizes of the XML.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -280,9 +281,9 @@ Role SkinTrimRole(const std::string& objectName)
 {
     const std::string n = Upper(objectName);
     if (Contains(n, {"LICEN"})) return Role::Plate;  // blank: the source's plates carry its name
-    if (Contains(n, {"ANTENNA", "PLATE", "WIPER"})) return Role::Trim;
     if (Contains(n, {"INLET", "INL", "OUTLET", "COOLIN", "GRILL", "BOTTOM", "DIFFUS", "EXHAUS", "WHEEL"}))
         return Role::Opening;
+    if (Contains(n, {"ANTENNA", "PLATE", "WIPER"})) return Role::Trim;
     return Role::Body;
 }
 
@@ -349,6 +350,13 @@ C3dMesh Reversed(const C3dMesh& mesh, const std::string& name)
     return back;
 }
 
+// A corner to a tenth of a millimetre (in scene units), so that corners a modeller placed at the
+// same spot compare equal.
+std::array<float, 3> Quantised(Vec3 p)
+{
+    return {std::round(p.x * 1e4f), std::round(p.y * 1e4f), std::round(p.z * 1e4f)};
+}
+
 int TurnFacesOutwards(std::map<std::string, Piece>& pieces)
 {
     RayScene scene;
@@ -412,7 +420,7 @@ int TurnFacesOutwards(std::map<std::string, Piece>& pieces)
 
 // Some sources name outer panels as parts of the cabin (a cockpit side, a mirror housing) and
 // paint them through the skin. A face of such a part that the outside sees (rays from its front
-// leave the model in most directions) is bodywork: it moves to the body, which is painted
+// leave the model in many directions; glass stops them) is bodywork: it moves to the body, which is painted
 // through the same skin. Returns the count of faces moved.
 int MoveOuterFacesToBody(std::map<std::string, Piece>& pieces, const std::string& skin)
 {
@@ -451,7 +459,7 @@ int MoveOuterFacesToBody(std::map<std::string, Piece>& pieces, const std::string
                 RayHit hit;
                 if (!scene.Intersect(centre + front * 1e-4f, u * d.x + v * d.y + front * d.z, 1e-4f, 8.0f, hit)) ++escapes;
             }
-            if (escapes < 9) {
+            if (escapes < 6) {
                 inside.push_back(f);
                 continue;
             }
@@ -469,6 +477,66 @@ int MoveOuterFacesToBody(std::map<std::string, Piece>& pieces, const std::string
         m.faces = std::move(inside);
     }
     return moved;
+}
+
+// Some sources hold a panel twice, over the same corners and facing the same way, mapped to
+// different places of the skin (a roof drawn once in the paint and once in a dark cabin
+// colour). Both would fight over the same depth. The face kept is the one whose place on the
+// skin is nearest the skin's paint colour. Returns the count of faces dropped.
+int DropDoubledFaces(std::map<std::string, Piece>& pieces, const std::string& skin, const Image& skinImage,
+                     const Colour& paint)
+{
+    struct Place {
+        Piece* piece;
+        std::size_t face;
+        float distance;  // of the face's skin colour from the paint, or more than any for other textures
+    };
+    std::map<std::pair<std::array<std::array<float, 3>, 3>, bool>, std::vector<Place>> groups;
+    for (auto& [key, piece] : pieces) {
+        if (piece.role == Role::Window || piece.role == Role::Lens) continue;
+        const C3dMesh& m = piece.builder.mesh;
+        for (std::size_t i = 0; i < m.faces.size(); ++i) {
+            const C3dFace& f = m.faces[i];
+            std::array<std::array<float, 3>, 3> corners;
+            for (int k = 0; k < 3; ++k) corners[k] = Quantised(m.positions[f.p[k]]);
+            const Vec3 a = m.positions[f.p[0]], b = m.positions[f.p[1]], c = m.positions[f.p[2]];
+            const Vec3 n = Cross(c - a, b - a);
+            // The facing, told by the sign of the normal's largest component.
+            const float big = std::fabs(n.x) >= std::fabs(n.y) && std::fabs(n.x) >= std::fabs(n.z) ? n.x
+                              : std::fabs(n.y) >= std::fabs(n.z)                               ? n.y
+                                                                                               : n.z;
+            std::sort(corners.begin(), corners.end());
+            float distance = 10;
+            if (piece.texture == skin && !skinImage.empty()) {
+                const Vec2 uv{(m.uv[f.t[0]].u + m.uv[f.t[1]].u + m.uv[f.t[2]].u) / 3,
+                              (m.uv[f.t[0]].v + m.uv[f.t[1]].v + m.uv[f.t[2]].v) / 3};
+                const Colour there = skinImage.Sample(uv.u, 1 - uv.v);
+                distance = std::fabs(there.r - paint.r) + std::fabs(there.g - paint.g) + std::fabs(there.b - paint.b);
+            }
+            groups[{corners, big > 0}].push_back({&piece, i, distance});
+        }
+    }
+    std::map<Piece*, std::vector<bool>> dropped;
+    int count = 0;
+    for (auto& [corners, places] : groups) {
+        if (places.size() < 2) continue;
+        const auto keep = std::min_element(places.begin(), places.end(),
+                                           [](const Place& x, const Place& y) { return x.distance < y.distance; });
+        for (auto it = places.begin(); it != places.end(); ++it) {
+            if (it == keep) continue;
+            auto& flags = dropped[it->piece];
+            flags.resize(it->piece->builder.mesh.faces.size(), false);
+            flags[it->face] = true;
+            ++count;
+        }
+    }
+    for (auto& [piece, flags] : dropped) {
+        std::vector<C3dFace> kept;
+        for (std::size_t i = 0; i < piece->builder.mesh.faces.size(); ++i)
+            if (!flags[i]) kept.push_back(piece->builder.mesh.faces[i]);
+        piece->builder.mesh.faces = std::move(kept);
+    }
+    return count;
 }
 
 // The texture coordinates of every body face that is painted through the given skin.
@@ -495,8 +563,8 @@ std::string ReadText(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: gen_car TORCS_CAR_FOLDER OUTPUT_FOLDER\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: gen_car TORCS_CAR_FOLDER OUTPUT_FOLDER DECAL_LIST\n");
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();
@@ -518,6 +586,18 @@ int main(int argc, char** argv)
     Collect({scene, folder, carName + ".rgb"}, scene->mRootNode, aiMatrix4x4(), pieces);
     const int turned = TurnFacesOutwards(pieces);
     const int moved = MoveOuterFacesToBody(pieces, carName + ".rgb");
+    std::vector<DecalArea> decals;
+    std::string decalError;
+    if (!ReadDecalAreas(argv[3], carName, decals, decalError)) {
+        std::fprintf(stderr, "gen_car: %s\n", decalError.c_str());
+        return 1;
+    }
+    // The skin at the size it ships in, and its paint colour.
+    Image skin;
+    if (ReadSgi(folder + "/" + carName + ".rgb", skin)) skin = Fit(skin, 512);
+    const Colour skinPaint =
+        skin.empty() ? Colour{} : AnalysePaint(skin, BodyCoordinates(pieces, carName + ".rgb"), decals).paint;
+    const int doubled = DropDoubledFaces(pieces, carName + ".rgb", skin, skinPaint);
 
     // The body stands on its wheels: the model's lowest point sits at the ride height.
     float lowest = 1e9f;
@@ -529,6 +609,8 @@ int main(int argc, char** argv)
     std::map<std::string, std::string> entryOf;  // TORCS texture -> entry name
     C3dModelData model;
     bool ok = true;
+    // Where the body maps on the skin, taken before the meshes move into the model.
+    const std::vector<UvTriangle> bodyOnSkin = BodyCoordinates(pieces, carName + ".rgb");
     auto addTexture = [&](const std::string& torcsName) -> std::string {
         if (torcsName.empty()) return "";
         auto found = entryOf.find(torcsName);
@@ -542,10 +624,12 @@ int main(int argc, char** argv)
         std::string entry = Upper(torcsName.substr(0, torcsName.find('.')));
         if (entry == Upper(carName)) entry = "SKIN";
         entry = entry.substr(0, 20) + ".JPG";
-        ok &= WriteJpeg(Fit(image, 512), out + "/" + entry, 88);
         if (entry == "SKIN.JPG") {
-            const Image skin = Fit(image, 512);
-            ok &= WriteJpeg(CleanPaint(skin, AnalysePaint(skin, BodyCoordinates(pieces, torcsName))), out + "/PAINT.JPG", 92);
+            const PaintAnalysis analysis = AnalysePaint(skin, bodyOnSkin, decals);
+            ok &= WriteJpeg(CleanPaint(skin, analysis), out + "/PAINT.JPG", 92);
+            ok &= WriteJpeg(SkinWithoutDecals(skin, analysis, decals), out + "/" + entry, 88);
+        } else {
+            ok &= WriteJpeg(Fit(image, 512), out + "/" + entry, 88);
         }
         entryOf[torcsName] = entry;
         return entry;
@@ -586,8 +670,9 @@ int main(int argc, char** argv)
             break;
         case Role::Interior:
         case Role::Liner:
+            // Through the clean paint too: the cabin in greys, without the livery's colours.
             mesh.name = named(piece.role == Role::Liner ? "liner" : "interior");
-            mesh.material = material(texture, {0.62f, 0.62f, 0.66f, 1}, 0);
+            mesh.material = material(texture == "SKIN.JPG" ? "PAINT.JPG" : texture, {0.62f, 0.62f, 0.66f, 1}, 0);
             break;
         case Role::Trim:
             mesh.name = named("trim");
@@ -629,8 +714,9 @@ int main(int argc, char** argv)
         return 1;
     }
     ok &= WriteFile(out + "/car.c3d", bytes);
-    std::printf("gen_car %s: %zu meshes, %zu materials, %d faces turned outwards, %d cabin faces to the body, %.2f s\n",
-                carName.c_str(), model.meshes.size(), model.materials.size(), turned, moved,
+    std::printf("gen_car %s: %zu meshes, %zu materials, %d faces turned outwards, %d cabin faces to the body, "
+                "%d doubled faces dropped, %.2f s\n",
+                carName.c_str(), model.meshes.size(), model.materials.size(), turned, moved, doubled,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     return ok ? 0 : 1;
 }
