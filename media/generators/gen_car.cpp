@@ -2,9 +2,10 @@
 // "car.c3d" and its textures in the output folder.
 //   gen_car TORCS_CAR_FOLDER OUTPUT_FOLDER DECAL_LIST
 // The painted panels become the mesh "1body" (a clean neutral paint made from the skin, so the
-// body colour shows true and no lettering of the source does), the glazing meshes whose names
-// begin with "wind", and lights, lenses, interior and trim keep textures of their own. Wheels are
-// built here at the axle positions and sizes of the XML.
+// body colour shows true and no lettering of the source does: see car_paint.h and
+// media/car_decals.txt), the glazing meshes whose names begin with "wind"; lights, lenses, the
+// cabin, openings and trim get materials of their own. Wheels are built here at the axle
+// positions and sizes of the XML.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -350,33 +351,58 @@ C3dMesh Reversed(const C3dMesh& mesh, const std::string& name)
     return back;
 }
 
-// A corner to a tenth of a millimetre (in scene units), so that corners a modeller placed at the
-// same spot compare equal.
+// A corner to 1/10000 of a scene unit, so that corners a modeller placed at the same spot
+// compare equal.
 std::array<float, 3> Quantised(Vec3 p)
 {
     return {std::round(p.x * 1e4f), std::round(p.y * 1e4f), std::round(p.z * 1e4f)};
 }
 
-int TurnFacesOutwards(std::map<std::string, Piece>& pieces)
-{
-    RayScene scene;
-    for (const auto& [key, piece] : pieces) {
-        const C3dMesh& m = piece.builder.mesh;
-        for (const C3dFace& f : m.faces) {
-            RayTriangle t;
-            t.p0 = m.positions[f.p[0]];
-            t.e1 = m.positions[f.p[1]] - t.p0;
-            t.e2 = m.positions[f.p[2]] - t.p0;
-            scene.Add(t);
+// How open a face is to the outside: of 16 rays in a fixed spread over the hemisphere on one
+// side of it, how many leave the model without meeting a face (glass included).
+class Openness {
+public:
+    explicit Openness(const std::map<std::string, Piece>& pieces)
+    {
+        for (const auto& [key, piece] : pieces) {
+            const C3dMesh& m = piece.builder.mesh;
+            for (const C3dFace& f : m.faces) {
+                RayTriangle t;
+                t.p0 = m.positions[f.p[0]];
+                t.e1 = m.positions[f.p[1]] - t.p0;
+                t.e2 = m.positions[f.p[2]] - t.p0;
+                scene_.Add(t);
+            }
+        }
+        scene_.Build();
+        for (int i = 0; i < 16; ++i) {
+            const float z = 1 - (i + 0.5f) / 16, r = std::sqrt(1 - z * z), a = i * 2.39996f;
+            spread_.push_back({r * std::cos(a), r * std::sin(a), z});
         }
     }
-    scene.Build();
-    // A fixed spread of directions over the hemisphere around a face's front.
-    std::vector<Vec3> spread;
-    for (int i = 0; i < 16; ++i) {
-        const float z = 1 - (i + 0.5f) / 16, r = std::sqrt(1 - z * z), a = i * 2.39996f;
-        spread.push_back({r * std::cos(a), r * std::sin(a), z});
+
+    // Rays leaving from the middle of triangle a, b, c towards the side `side` points to.
+    int Escapes(Vec3 a, Vec3 b, Vec3 c, Vec3 side) const
+    {
+        const Vec3 centre = (a + b + c) * (1.0f / 3);
+        const Vec3 u = Normalised(std::fabs(side.x) < 0.9f ? Cross(side, {1, 0, 0}) : Cross(side, {0, 1, 0}));
+        const Vec3 v = Cross(side, u);
+        int escapes = 0;
+        for (const Vec3& d : spread_) {
+            RayHit hit;
+            if (!scene_.Intersect(centre + side * 1e-4f, u * d.x + v * d.y + side * d.z, 1e-4f, 8.0f, hit)) ++escapes;
+        }
+        return escapes;
     }
+
+private:
+    RayScene scene_;
+    std::vector<Vec3> spread_;
+};
+
+int TurnFacesOutwards(std::map<std::string, Piece>& pieces)
+{
+    const Openness openness(pieces);
     int turned = 0;
     for (auto& [key, piece] : pieces) {
         if (piece.role == Role::Window || piece.role == Role::Lens) continue;  // glass is drawn from both sides
@@ -396,19 +422,7 @@ int TurnFacesOutwards(std::map<std::string, Piece>& pieces)
         for (C3dFace& f : m.faces) {
             const Vec3 a = m.positions[f.p[0]], b = m.positions[f.p[1]], c = m.positions[f.p[2]];
             const Vec3 front = Normalised(Cross(c - a, b - a));  // the side a viewer sees it from
-            const Vec3 centre = (a + b + c) * (1.0f / 3);
-            const Vec3 u = Normalised(std::fabs(front.x) < 0.9f ? Cross(front, {1, 0, 0}) : Cross(front, {0, 1, 0}));
-            const Vec3 v = Cross(front, u);
-            int escapes[2] = {0, 0};
-            for (int side = 0; side < 2; ++side) {
-                const Vec3 n = side == 0 ? front : front * -1.0f;
-                for (const Vec3& d : spread) {
-                    const Vec3 dir = u * d.x + v * d.y + n * d.z;
-                    RayHit hit;
-                    if (!scene.Intersect(centre + n * 1e-4f, dir, 1e-4f, 8.0f, hit)) ++escapes[side];
-                }
-            }
-            if (escapes[1] > escapes[0] + 3) {
+            if (openness.Escapes(a, b, c, front * -1.0f) > openness.Escapes(a, b, c, front) + 3) {
                 std::swap(f.p[1], f.p[2]);
                 std::swap(f.t[1], f.t[2]);
                 ++turned;
@@ -420,27 +434,11 @@ int TurnFacesOutwards(std::map<std::string, Piece>& pieces)
 
 // Some sources name outer panels as parts of the cabin (a cockpit side, a mirror housing) and
 // paint them through the skin. A face of such a part that the outside sees (rays from its front
-// leave the model in many directions; glass stops them) is bodywork: it moves to the body, which is painted
-// through the same skin. Returns the count of faces moved.
+// leave the model in many directions; glass stops them) is bodywork: it moves to the body,
+// which is painted through the same skin. Returns the count of faces moved.
 int MoveOuterFacesToBody(std::map<std::string, Piece>& pieces, const std::string& skin)
 {
-    RayScene scene;
-    for (const auto& [key, piece] : pieces) {
-        const C3dMesh& m = piece.builder.mesh;
-        for (const C3dFace& f : m.faces) {
-            RayTriangle t;
-            t.p0 = m.positions[f.p[0]];
-            t.e1 = m.positions[f.p[1]] - t.p0;
-            t.e2 = m.positions[f.p[2]] - t.p0;
-            scene.Add(t);
-        }
-    }
-    scene.Build();
-    std::vector<Vec3> spread;
-    for (int i = 0; i < 16; ++i) {
-        const float z = 1 - (i + 0.5f) / 16, r = std::sqrt(1 - z * z), a = i * 2.39996f;
-        spread.push_back({r * std::cos(a), r * std::sin(a), z});
-    }
+    const Openness openness(pieces);
     const std::string bodyKey = std::to_string(static_cast<int>(Role::Body)) + "|" + skin;
     Builder& body = pieces.try_emplace(bodyKey, Piece{Role::Body, skin, {}}).first->second.builder;
     int moved = 0;
@@ -450,16 +448,7 @@ int MoveOuterFacesToBody(std::map<std::string, Piece>& pieces, const std::string
         std::vector<C3dFace> inside;
         for (const C3dFace& f : m.faces) {
             const Vec3 a = m.positions[f.p[0]], b = m.positions[f.p[1]], c = m.positions[f.p[2]];
-            const Vec3 front = Normalised(Cross(c - a, b - a));
-            const Vec3 centre = (a + b + c) * (1.0f / 3);
-            const Vec3 u = Normalised(std::fabs(front.x) < 0.9f ? Cross(front, {1, 0, 0}) : Cross(front, {0, 1, 0}));
-            const Vec3 v = Cross(front, u);
-            int escapes = 0;
-            for (const Vec3& d : spread) {
-                RayHit hit;
-                if (!scene.Intersect(centre + front * 1e-4f, u * d.x + v * d.y + front * d.z, 1e-4f, 8.0f, hit)) ++escapes;
-            }
-            if (escapes < 6) {
+            if (openness.Escapes(a, b, c, Normalised(Cross(c - a, b - a))) < 6) {
                 inside.push_back(f);
                 continue;
             }
