@@ -432,24 +432,34 @@ int TurnFacesOutwards(std::map<std::string, Piece>& pieces)
     return turned;
 }
 
-// Some sources name outer panels as parts of the cabin (a cockpit side, a mirror housing) and
-// paint them through the skin. A face of such a part that the outside sees (rays from its front
-// leave the model in many directions; glass stops them) is bodywork: it moves to the body,
-// which is painted through the same skin. Returns the count of faces moved.
-int MoveOuterFacesToBody(std::map<std::string, Piece>& pieces, const std::string& skin)
+// The skin's colour in the middle of a face.
+Colour SkinColourOf(const C3dMesh& m, const C3dFace& f, const Image& skin)
 {
-    const Openness openness(pieces);
+    const float u = (m.uv[f.t[0]].u + m.uv[f.t[1]].u + m.uv[f.t[2]].u) / 3;
+    const float v = (m.uv[f.t[0]].v + m.uv[f.t[1]].v + m.uv[f.t[2]].v) / 3;
+    return skin.Sample(u, 1 - v);
+}
+
+float ColourDistance(const Colour& a, const Colour& b)
+{
+    return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
+}
+
+// Moves the faces of the skin-painted pieces of one role that `bodywork` picks to the body,
+// which is painted through the same skin. Returns the count of faces moved.
+template <typename Pick>
+int MoveFacesToBody(std::map<std::string, Piece>& pieces, const std::string& skin, Role role, Pick bodywork)
+{
     const std::string bodyKey = std::to_string(static_cast<int>(Role::Body)) + "|" + skin;
     Builder& body = pieces.try_emplace(bodyKey, Piece{Role::Body, skin, {}}).first->second.builder;
     int moved = 0;
     for (auto& [key, piece] : pieces) {
-        if (piece.role != Role::Interior || piece.texture != skin) continue;
+        if (piece.role != role || piece.texture != skin) continue;
         C3dMesh& m = piece.builder.mesh;
-        std::vector<C3dFace> inside;
+        std::vector<C3dFace> kept;
         for (const C3dFace& f : m.faces) {
-            const Vec3 a = m.positions[f.p[0]], b = m.positions[f.p[1]], c = m.positions[f.p[2]];
-            if (openness.Escapes(a, b, c, Normalised(Cross(c - a, b - a))) < 6) {
-                inside.push_back(f);
+            if (!bodywork(m, f)) {
+                kept.push_back(f);
                 continue;
             }
             C3dFace copy;
@@ -463,7 +473,28 @@ int MoveOuterFacesToBody(std::map<std::string, Piece>& pieces, const std::string
             body.mesh.faces.push_back(copy);
             ++moved;
         }
-        m.faces = std::move(inside);
+        m.faces = std::move(kept);
+    }
+    return moved;
+}
+
+// Some sources name outer panels as parts of the cabin (a cockpit side, a mirror housing) and
+// paint them through the skin; a face of such a part that the outside sees (rays from its front
+// leave the model in many directions; glass stops them) is bodywork. Lamps, too, carry housings
+// and frames drawn in the skin's paint colour. Both go to the body. Returns the count of faces
+// moved.
+int MoveBodyworkToBody(std::map<std::string, Piece>& pieces, const std::string& skin, const Image& skinImage,
+                       const Colour& paint)
+{
+    const Openness openness(pieces);
+    int moved = MoveFacesToBody(pieces, skin, Role::Interior, [&](const C3dMesh& m, const C3dFace& f) {
+        const Vec3 a = m.positions[f.p[0]], b = m.positions[f.p[1]], c = m.positions[f.p[2]];
+        return openness.Escapes(a, b, c, Normalised(Cross(c - a, b - a))) >= 6;
+    });
+    if (!skinImage.empty()) {
+        moved += MoveFacesToBody(pieces, skin, Role::Lamp, [&](const C3dMesh& m, const C3dFace& f) {
+            return ColourDistance(SkinColourOf(m, f, skinImage), paint) < 0.2f;
+        });
     }
     return moved;
 }
@@ -496,12 +527,7 @@ int DropDoubledFaces(std::map<std::string, Piece>& pieces, const std::string& sk
                                                                                                : n.z;
             std::sort(corners.begin(), corners.end());
             float distance = 10;
-            if (piece.texture == skin && !skinImage.empty()) {
-                const Vec2 uv{(m.uv[f.t[0]].u + m.uv[f.t[1]].u + m.uv[f.t[2]].u) / 3,
-                              (m.uv[f.t[0]].v + m.uv[f.t[1]].v + m.uv[f.t[2]].v) / 3};
-                const Colour there = skinImage.Sample(uv.u, 1 - uv.v);
-                distance = std::fabs(there.r - paint.r) + std::fabs(there.g - paint.g) + std::fabs(there.b - paint.b);
-            }
+            if (piece.texture == skin && !skinImage.empty()) distance = ColourDistance(SkinColourOf(m, f, skinImage), paint);
             groups[{corners, big > 0}].push_back({&piece, i, distance});
         }
     }
@@ -574,7 +600,6 @@ int main(int argc, char** argv)
     std::map<std::string, Piece> pieces;
     Collect({scene, folder, carName + ".rgb"}, scene->mRootNode, aiMatrix4x4(), pieces);
     const int turned = TurnFacesOutwards(pieces);
-    const int moved = MoveOuterFacesToBody(pieces, carName + ".rgb");
     std::vector<DecalArea> decals;
     std::string decalError;
     if (!ReadDecalAreas(argv[3], carName, decals, decalError)) {
@@ -586,6 +611,7 @@ int main(int argc, char** argv)
     if (ReadSgi(folder + "/" + carName + ".rgb", skin)) skin = Fit(skin, 512);
     const Colour skinPaint =
         skin.empty() ? Colour{} : AnalysePaint(skin, BodyCoordinates(pieces, carName + ".rgb"), decals).paint;
+    const int moved = MoveBodyworkToBody(pieces, carName + ".rgb", skin, skinPaint);
     const int doubled = DropDoubledFaces(pieces, carName + ".rgb", skin, skinPaint);
 
     // The body stands on its wheels: the model's lowest point sits at the ride height.
@@ -703,7 +729,7 @@ int main(int argc, char** argv)
         return 1;
     }
     ok &= WriteFile(out + "/car.c3d", bytes);
-    std::printf("gen_car %s: %zu meshes, %zu materials, %d faces turned outwards, %d cabin faces to the body, "
+    std::printf("gen_car %s: %zu meshes, %zu materials, %d faces turned outwards, %d cabin and lamp faces to the body, "
                 "%d doubled faces dropped, %.2f s\n",
                 carName.c_str(), model.meshes.size(), model.materials.size(), turned, moved, doubled,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
