@@ -36,38 +36,6 @@ private:
     }
 };
 
-class Reader {
-public:
-    explicit Reader(const std::vector<std::uint8_t>& b) : bytes_(b) {}
-    size_t offset = 0;
-    bool ok = true;
-
-    template <typename T>
-    T Get()
-    {
-        T v{};
-        if (offset + sizeof(T) > bytes_.size()) {
-            ok = false;
-            return v;
-        }
-        std::memcpy(&v, &bytes_[offset], sizeof(T));
-        offset += sizeof(T);
-        return v;
-    }
-    std::string Name()
-    {
-        std::string s;
-        while (offset < bytes_.size() && bytes_[offset] != 0) s.push_back(static_cast<char>(bytes_[offset++]));
-        if (offset >= bytes_.size()) ok = false;
-        ++offset;
-        return s;
-    }
-    size_t size() const { return bytes_.size(); }
-
-private:
-    const std::vector<std::uint8_t>& bytes_;
-};
-
 bool CheckMesh(C3dKind kind, const C3dMesh& mesh, size_t materialCount, std::string& error)
 {
     auto fail = [&](const std::string& why) {
@@ -151,7 +119,11 @@ std::vector<std::uint8_t> EncodeC3d(C3dKind kind, const C3dModelData& model, std
     }
     for (const C3dMesh& mesh : model.meshes)
         if (!CheckMesh(kind, mesh, model.materials.size(), error)) return {};
+    return WriteC3dAsGiven(kind, model);
+}
 
+std::vector<std::uint8_t> WriteC3dAsGiven(C3dKind kind, const C3dModelData& model)
+{
     Writer w;
     w.U8('C');
     w.U8('3');
@@ -160,7 +132,8 @@ std::vector<std::uint8_t> EncodeC3d(C3dKind kind, const C3dModelData& model, std
     const size_t materialOffsetAt = w.bytes.size();
     w.U32(0);
     for (const C3dMesh& mesh : model.meshes) {
-        const bool secondSet = kind == C3dKind::Map && !mesh.uv2.empty();
+        const bool secondSet = !mesh.uv2.empty();
+        const bool carNormals = kind == C3dKind::Car && mesh.normals.size() == mesh.positions.size();
         w.U16(kChunkMarker);
         w.Name(mesh.name);
         w.U32(static_cast<std::uint32_t>(mesh.faces.size()));
@@ -176,9 +149,10 @@ std::vector<std::uint8_t> EncodeC3d(C3dKind kind, const C3dModelData& model, std
             w.F32(mesh.positions[i].y);
             w.F32(mesh.positions[i].z);
             if (kind == C3dKind::Car) {
-                w.F32(mesh.normals[i].x);
-                w.F32(mesh.normals[i].y);
-                w.F32(mesh.normals[i].z);
+                const Vec3 n = carNormals ? mesh.normals[i] : Vec3{0, 1, 0};
+                w.F32(n.x);
+                w.F32(n.y);
+                w.F32(n.z);
             }
         }
         w.U16(kCoordinateMarker);
@@ -197,11 +171,13 @@ std::vector<std::uint8_t> EncodeC3d(C3dKind kind, const C3dModelData& model, std
         for (const C3dFace& f : mesh.faces) {
             for (std::uint32_t i : f.p) w.U32(i);
             for (std::uint32_t i : f.t) w.U32(i);
-            if (secondSet)
+            if (secondSet && kind == C3dKind::Map)
                 for (std::uint32_t i : f.s) w.U32(i);
         }
-        w.U16(kMaterialIndexMarker);
-        w.U32(mesh.material);
+        if (mesh.writesMaterialIndex) {
+            w.U16(kMaterialIndexMarker);
+            w.U32(mesh.material);
+        }
         w.PatchU32(nextChunkAt, static_cast<std::uint32_t>(w.bytes.size()));
     }
     w.PatchU32(materialOffsetAt, static_cast<std::uint32_t>(w.bytes.size()));
@@ -221,99 +197,6 @@ std::vector<std::uint8_t> EncodeC3d(C3dKind kind, const C3dModelData& model, std
         w.F32(m.reflectivity);
     }
     return w.bytes;
-}
-
-bool DecodeC3d(C3dKind kind, const std::vector<std::uint8_t>& bytes, C3dModelData& model, std::string& error)
-{
-    model = {};
-    Reader r(bytes);
-    auto fail = [&](const std::string& why) {
-        error = why + " (at byte " + std::to_string(r.offset) + ")";
-        return false;
-    };
-    if (bytes.size() < 9 || std::memcmp(bytes.data(), "C3D", 3) != 0) return fail("no C3D magic");
-    r.offset = 3;
-    r.Get<std::uint16_t>();
-    const std::uint32_t materialOffset = r.Get<std::uint32_t>();
-    if (materialOffset < 9 || materialOffset > bytes.size()) return fail("material block offset outside the file");
-
-    // Material block first, as the saver reads it.
-    Reader m(bytes);
-    m.offset = materialOffset;
-    if (m.Get<std::uint16_t>() != kMaterialBlockMarker) return fail("wrong material block marker");
-    const std::uint32_t count = m.Get<std::uint32_t>();
-    if (!m.ok || count > kMaxMaterials) return fail("bad material count");
-    for (std::uint32_t i = 0; i < count; ++i) {
-        C3dMaterial mat;
-        if (m.Get<std::uint8_t>()) {
-            mat.texture = m.Name();
-            if (m.Get<std::uint8_t>()) mat.texture2 = m.Name();
-        }
-        mat.r = m.Get<float>();
-        mat.g = m.Get<float>();
-        mat.b = m.Get<float>();
-        mat.a = m.Get<float>();
-        mat.reflectivity = m.Get<float>();
-        if (!m.ok) return fail("material block cut short");
-        if (mat.texture.size() > kMaxName || mat.texture2.size() > kMaxName) return fail("texture name too long");
-        model.materials.push_back(mat);
-    }
-    if (m.offset != bytes.size()) return fail("bytes after the material block");
-
-    r.offset = 9;
-    while (r.offset != materialOffset) {
-        if (r.offset > materialOffset) return fail("mesh chunk runs into the material block");
-        C3dMesh mesh;
-        if (r.Get<std::uint16_t>() != kChunkMarker) return fail("wrong chunk marker");
-        mesh.name = r.Name();
-        const std::uint32_t faces = r.Get<std::uint32_t>();
-        const std::uint32_t coords = r.Get<std::uint32_t>();
-        const std::uint32_t positions = r.Get<std::uint32_t>();
-        const bool secondSet = r.Get<std::uint8_t>() != 0;
-        const std::uint32_t nextChunk = r.Get<std::uint32_t>();
-        const size_t recordSize = kind == C3dKind::Car ? 24 : 12;
-        const size_t faceSize = (kind == C3dKind::Map && secondSet) ? 36 : 24;
-        const size_t needed = 6 + size_t(positions) * recordSize + 6 + size_t(coords) * 8 * (secondSet ? 2 : 1) + 6 +
-                              size_t(faces) * faceSize;
-        if (!r.ok || r.offset + needed > materialOffset) return fail("mesh \"" + mesh.name + "\" larger than the file");
-        if (mesh.name.size() > kMaxName) return fail("mesh name too long");
-        if (r.Get<std::uint16_t>() != kPositionMarker) return fail("wrong position marker");
-        r.Get<std::uint32_t>();
-        for (std::uint32_t i = 0; i < positions; ++i) {
-            Vec3 p{r.Get<float>(), r.Get<float>(), r.Get<float>()};
-            mesh.positions.push_back(p);
-            if (kind == C3dKind::Car) mesh.normals.push_back({r.Get<float>(), r.Get<float>(), r.Get<float>()});
-        }
-        if (r.Get<std::uint16_t>() != kCoordinateMarker) return fail("wrong coordinate marker");
-        r.Get<std::uint32_t>();
-        for (std::uint32_t i = 0; i < coords; ++i) mesh.uv.push_back({r.Get<float>(), r.Get<float>()});
-        if (secondSet) {
-            for (std::uint32_t i = 0; i < coords; ++i) {
-                const Vec2 t{r.Get<float>(), r.Get<float>()};
-                if (kind == C3dKind::Map) mesh.uv2.push_back(t);
-            }
-        }
-        if (r.Get<std::uint16_t>() != kFaceMarker) return fail("wrong face marker");
-        r.Get<std::uint32_t>();
-        for (std::uint32_t i = 0; i < faces; ++i) {
-            C3dFace f;
-            for (auto& v : f.p) v = r.Get<std::uint32_t>();
-            for (auto& v : f.t) v = r.Get<std::uint32_t>();
-            if (faceSize == 36)
-                for (auto& v : f.s) v = r.Get<std::uint32_t>();
-            for (int c = 0; c < 3; ++c)
-                if (f.p[c] >= positions || f.t[c] >= coords || (faceSize == 36 && f.s[c] >= coords))
-                    return fail("face index out of range in \"" + mesh.name + "\"");
-            mesh.faces.push_back(f);
-        }
-        if (r.offset + 6 > materialOffset) return fail("material index section missing");
-        if (r.Get<std::uint16_t>() != kMaterialIndexMarker) return fail("wrong material index marker");
-        mesh.material = r.Get<std::uint32_t>();
-        if (!r.ok) return fail("file cut short");
-        if (nextChunk != r.offset) return fail("next-chunk offset does not point past the chunk");
-        model.meshes.push_back(std::move(mesh));
-    }
-    return true;
 }
 
 }  // namespace media

@@ -1,4 +1,6 @@
-// The C3D model format of the saver: writing it from plain mesh data and reading it back.
+// The C3D model format of the saver, written from plain mesh data. The one writer of the tree:
+// the content generators and the tests (which also write damaged files on purpose) use it.
+// Reading goes through the saver's own reader (c3d_read.h).
 #pragma once
 
 #include <cstdint>
@@ -42,6 +44,7 @@ struct C3dMesh {
     std::vector<Vec2> uv2;
     std::vector<C3dFace> faces;
     std::uint32_t material = 0;  // 0-based index into the material list
+    bool writesMaterialIndex = true;  // false leaves the section out (only a reader test wants that)
 };
 
 struct C3dMaterial {
@@ -62,8 +65,9 @@ void ShareEqualVertices(C3dMesh& mesh);
 // Encodes a model; returns an empty vector and a reason when the data breaks the format's limits.
 std::vector<std::uint8_t> EncodeC3d(C3dKind kind, const C3dModelData& model, std::string& error);
 
-// Decodes a model, checking every count, marker and index against the data; false with a reason
-// for a file that is not well-formed.
-bool DecodeC3d(C3dKind kind, const std::vector<std::uint8_t>& bytes, C3dModelData& model, std::string& error);
+// Writes the model as given, without checking a limit: counts are those of the vectors, a mesh
+// with a second coordinate set writes its flag and run (faces carry second-set indices only in
+// a map). For tests that need files the format does not allow.
+std::vector<std::uint8_t> WriteC3dAsGiven(C3dKind kind, const C3dModelData& model);
 
 }  // namespace media

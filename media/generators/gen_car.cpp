@@ -1,10 +1,13 @@
 // Turns one TORCS car (AC3D model, SGI textures, XML set-up) into the saver's car content:
 // "car.c3d" and its textures in the output folder.
-//   gen_car TORCS_CAR_FOLDER OUTPUT_FOLDER
-// The painted panels become the mesh "1body" (neutral texture, so the body colour shows true),
-// the glazing meshes whose names begin with "wind", and lights, lenses, interior and trim keep
-// textures of their own. Wheels are built here at the axle positions and sizes of the XML.
+//   gen_car TORCS_CAR_FOLDER OUTPUT_FOLDER DECAL_LIST
+// The painted panels become the mesh "1body" (a clean neutral paint made from the skin, so the
+// body colour shows true and no lettering of the source does: see car_paint.h and
+// media/car_decals.txt), the glazing meshes whose names begin with "wind"; lights, lenses, the
+// cabin, openings and trim get materials of their own. Wheels are built here at the axle
+// positions and sizes of the XML.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -20,6 +23,7 @@
 #include <assimp/scene.h>
 
 #include "c3d.h"
+#include "car_paint.h"
 #include "image.h"
 #include "noise.h"
 #include "raytrace.h"
@@ -47,7 +51,8 @@ bool Contains(const std::string& s, std::initializer_list<const char*> words)
     return false;
 }
 
-enum class Role { Body, Window, Lamp, Lens, Interior, Trim };
+// A liner is the underside of the roof: seen from the cabin only, never through the roof.
+enum class Role { Body, Window, Lamp, Lens, Interior, Trim, Liner, Opening, Plate };
 
 // Sorts a part of the TORCS model by its object name.
 Role RoleOf(const std::string& objectName)
@@ -60,6 +65,8 @@ Role RoleOf(const std::string& objectName)
     }
     if (Contains(n, {"LIGHT", "LAMP", "BULB", "BULP"})) return Role::Lamp;
     if ((n.rfind("BODY", 0) == 0 || Contains(n, {"CARBODY", "MAINBODY"})) && !Contains(n, {"BOTT", "INSI"})) return Role::Body;
+    if (Contains(n, {"ROOF"}) && Contains(n, {"INSIDE"})) return Role::Liner;
+    if (Contains(n, {"INSIDETOP"})) return Role::Liner;
     if (Contains(n, {"COCKPIT", "CABIN", "SEAT", "DRIVER", "STEERING", "STEERINGWHE", "CONSOLE", "DASH", "ROLLBAR",
                      "GIRTH", "INSIDE", "INNER", "INSIDETOP", "CELL"}))
         return Role::Interior;
@@ -198,29 +205,6 @@ void AddRim(Builder& rim, const WheelSpec& w)
 
 // ---- textures ----
 
-Image NeutralPaint(const Image& skin)
-{
-    // Keeps the panel lines and small details of the original skin, drops its colours, so that
-    // the body colour the user picks is what shows.
-    Image luminance(skin.width(), skin.height());
-    for (int y = 0; y < skin.height(); ++y)
-        for (int x = 0; x < skin.width(); ++x) {
-            const Colour& c = skin.at(x, y);
-            const float l = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
-            luminance.at(x, y) = {l, l, l, 1};
-        }
-    Image blurred = luminance;
-    blurred.Blur(std::max(2, skin.width() / 96));
-    Image paint(skin.width(), skin.height());
-    for (int y = 0; y < skin.height(); ++y)
-        for (int x = 0; x < skin.width(); ++x) {
-            const float detail = luminance.at(x, y).r - blurred.at(x, y).r;
-            const float v = std::clamp(0.95f + 0.5f * detail, 0.78f, 1.0f);
-            paint.at(x, y) = {v, v, v, 1};
-        }
-    return paint;
-}
-
 Image TyreTexture()
 {
     // u runs around the tyre (8 repeats), v across it: sidewall, shoulder, tread, shoulder, sidewall.
@@ -287,7 +271,22 @@ Image Fit(const Image& image, int maxSize)
 struct Source {
     const aiScene* scene = nullptr;
     std::string folder;
+    std::string skin;  // file name of the model's own painted skin
 };
+
+// What trim drawn on the skin becomes. Small fittings keep the skin's own colours and licence
+// plates are blank; openings (inlets, outlets, grilles) and the underside and running gear are
+// drawn dark through the clean paint, so that no colour or lettering of the source's livery
+// shows on them; the rest (wings, scoops, frames) is bodywork and takes the paint.
+Role SkinTrimRole(const std::string& objectName)
+{
+    const std::string n = Upper(objectName);
+    if (Contains(n, {"LICEN"})) return Role::Plate;  // blank: the source's plates carry its name
+    if (Contains(n, {"INLET", "INL", "OUTLET", "COOLIN", "GRILL", "BOTTOM", "DIFFUS", "EXHAUS", "WHEEL"}))
+        return Role::Opening;
+    if (Contains(n, {"ANTENNA", "PLATE", "WIPER"})) return Role::Trim;
+    return Role::Body;
+}
 
 struct Piece {
     Role role;
@@ -308,6 +307,7 @@ void Collect(const Source& source, const aiNode* node, aiMatrix4x4 transform, st
         Role pieceRole = role;
         // Only parts painted through the main skin take the body colour.
         if (pieceRole == Role::Body && Contains(Upper(textureName), {"CARBON", "DRIVER", "GRILL"})) pieceRole = Role::Trim;
+        if (pieceRole == Role::Trim && textureName == source.skin) pieceRole = SkinTrimRole(node->mName.C_Str());
         const std::string key = std::to_string(static_cast<int>(pieceRole)) + "|" + textureName;
         Piece& piece = pieces.try_emplace(key, Piece{pieceRole, textureName, {}}).first->second;
         for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
@@ -351,46 +351,78 @@ C3dMesh Reversed(const C3dMesh& mesh, const std::string& name)
     return back;
 }
 
-int TurnFacesOutwards(std::map<std::string, Piece>& pieces)
+// A corner to 1/10000 of a scene unit, so that corners a modeller placed at the same spot
+// compare equal.
+std::array<float, 3> Quantised(Vec3 p)
 {
-    RayScene scene;
-    for (const auto& [key, piece] : pieces) {
-        const C3dMesh& m = piece.builder.mesh;
-        for (const C3dFace& f : m.faces) {
-            RayTriangle t;
-            t.p0 = m.positions[f.p[0]];
-            t.e1 = m.positions[f.p[1]] - t.p0;
-            t.e2 = m.positions[f.p[2]] - t.p0;
-            scene.Add(t);
+    return {std::round(p.x * 1e4f), std::round(p.y * 1e4f), std::round(p.z * 1e4f)};
+}
+
+// How open a face is to the outside: of 16 rays in a fixed spread over the hemisphere on one
+// side of it, how many leave the model without meeting a face (glass included).
+class Openness {
+public:
+    explicit Openness(const std::map<std::string, Piece>& pieces)
+    {
+        for (const auto& [key, piece] : pieces) {
+            const C3dMesh& m = piece.builder.mesh;
+            for (const C3dFace& f : m.faces) {
+                RayTriangle t;
+                t.p0 = m.positions[f.p[0]];
+                t.e1 = m.positions[f.p[1]] - t.p0;
+                t.e2 = m.positions[f.p[2]] - t.p0;
+                scene_.Add(t);
+            }
+        }
+        scene_.Build();
+        for (int i = 0; i < 16; ++i) {
+            const float z = 1 - (i + 0.5f) / 16, r = std::sqrt(1 - z * z), a = i * 2.39996f;
+            spread_.push_back({r * std::cos(a), r * std::sin(a), z});
         }
     }
-    scene.Build();
-    // A fixed spread of directions over the hemisphere around a face's front.
-    std::vector<Vec3> spread;
-    for (int i = 0; i < 16; ++i) {
-        const float z = 1 - (i + 0.5f) / 16, r = std::sqrt(1 - z * z), a = i * 2.39996f;
-        spread.push_back({r * std::cos(a), r * std::sin(a), z});
+
+    // Rays leaving from the middle of triangle a, b, c towards the side `side` points to.
+    int Escapes(Vec3 a, Vec3 b, Vec3 c, Vec3 side) const
+    {
+        const Vec3 centre = (a + b + c) * (1.0f / 3);
+        const Vec3 u = Normalised(std::fabs(side.x) < 0.9f ? Cross(side, {1, 0, 0}) : Cross(side, {0, 1, 0}));
+        const Vec3 v = Cross(side, u);
+        int escapes = 0;
+        for (const Vec3& d : spread_) {
+            RayHit hit;
+            if (!scene_.Intersect(centre + side * 1e-4f, u * d.x + v * d.y + side * d.z, 1e-4f, 8.0f, hit)) ++escapes;
+        }
+        return escapes;
     }
+
+private:
+    RayScene scene_;
+    std::vector<Vec3> spread_;
+};
+
+int TurnFacesOutwards(std::map<std::string, Piece>& pieces)
+{
+    const Openness openness(pieces);
     int turned = 0;
     for (auto& [key, piece] : pieces) {
         if (piece.role == Role::Window || piece.role == Role::Lens) continue;  // glass is drawn from both sides
         C3dMesh& m = piece.builder.mesh;
+        if (piece.role == Role::Liner) {
+            // Shown downwards into the cabin, so that it never shows through the roof above it.
+            for (C3dFace& f : m.faces) {
+                const Vec3 a = m.positions[f.p[0]], b = m.positions[f.p[1]], c = m.positions[f.p[2]];
+                if (Cross(c - a, b - a).y > 0) {
+                    std::swap(f.p[1], f.p[2]);
+                    std::swap(f.t[1], f.t[2]);
+                    ++turned;
+                }
+            }
+            continue;
+        }
         for (C3dFace& f : m.faces) {
             const Vec3 a = m.positions[f.p[0]], b = m.positions[f.p[1]], c = m.positions[f.p[2]];
             const Vec3 front = Normalised(Cross(c - a, b - a));  // the side a viewer sees it from
-            const Vec3 centre = (a + b + c) * (1.0f / 3);
-            const Vec3 u = Normalised(std::fabs(front.x) < 0.9f ? Cross(front, {1, 0, 0}) : Cross(front, {0, 1, 0}));
-            const Vec3 v = Cross(front, u);
-            int escapes[2] = {0, 0};
-            for (int side = 0; side < 2; ++side) {
-                const Vec3 n = side == 0 ? front : front * -1.0f;
-                for (const Vec3& d : spread) {
-                    const Vec3 dir = u * d.x + v * d.y + n * d.z;
-                    RayHit hit;
-                    if (!scene.Intersect(centre + n * 1e-4f, dir, 1e-4f, 8.0f, hit)) ++escapes[side];
-                }
-            }
-            if (escapes[1] > escapes[0] + 3) {
+            if (openness.Escapes(a, b, c, front * -1.0f) > openness.Escapes(a, b, c, front) + 3) {
                 std::swap(f.p[1], f.p[2]);
                 std::swap(f.t[1], f.t[2]);
                 ++turned;
@@ -398,6 +430,140 @@ int TurnFacesOutwards(std::map<std::string, Piece>& pieces)
         }
     }
     return turned;
+}
+
+// The skin's colour in the middle of a face.
+Colour SkinColourOf(const C3dMesh& m, const C3dFace& f, const Image& skin)
+{
+    const float u = (m.uv[f.t[0]].u + m.uv[f.t[1]].u + m.uv[f.t[2]].u) / 3;
+    const float v = (m.uv[f.t[0]].v + m.uv[f.t[1]].v + m.uv[f.t[2]].v) / 3;
+    return skin.Sample(u, 1 - v);
+}
+
+float ColourDistance(const Colour& a, const Colour& b)
+{
+    return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
+}
+
+// Moves the faces of the skin-painted pieces of one role that `bodywork` picks to the body,
+// which is painted through the same skin. Returns the count of faces moved.
+template <typename Pick>
+int MoveFacesToBody(std::map<std::string, Piece>& pieces, const std::string& skin, Role role, Pick bodywork)
+{
+    const std::string bodyKey = std::to_string(static_cast<int>(Role::Body)) + "|" + skin;
+    Builder& body = pieces.try_emplace(bodyKey, Piece{Role::Body, skin, {}}).first->second.builder;
+    int moved = 0;
+    for (auto& [key, piece] : pieces) {
+        if (piece.role != role || piece.texture != skin) continue;
+        C3dMesh& m = piece.builder.mesh;
+        std::vector<C3dFace> kept;
+        for (const C3dFace& f : m.faces) {
+            if (!bodywork(m, f)) {
+                kept.push_back(f);
+                continue;
+            }
+            C3dFace copy;
+            for (int k = 0; k < 3; ++k) {
+                copy.p[k] = static_cast<std::uint32_t>(body.mesh.positions.size());
+                copy.t[k] = static_cast<std::uint32_t>(body.mesh.uv.size());
+                body.mesh.positions.push_back(m.positions[f.p[k]]);
+                body.mesh.normals.push_back(m.normals[f.p[k]]);
+                body.mesh.uv.push_back(m.uv[f.t[k]]);
+            }
+            body.mesh.faces.push_back(copy);
+            ++moved;
+        }
+        m.faces = std::move(kept);
+    }
+    return moved;
+}
+
+// Some sources name outer panels as parts of the cabin (a cockpit side, a mirror housing) and
+// paint them through the skin; a face of such a part that the outside sees (rays from its front
+// leave the model in many directions; glass stops them) is bodywork. Lamps, too, carry housings
+// and frames drawn in the skin's paint colour. Both go to the body. Returns the count of faces
+// moved.
+int MoveBodyworkToBody(std::map<std::string, Piece>& pieces, const std::string& skin, const Image& skinImage,
+                       const Colour& paint)
+{
+    const Openness openness(pieces);
+    int moved = MoveFacesToBody(pieces, skin, Role::Interior, [&](const C3dMesh& m, const C3dFace& f) {
+        const Vec3 a = m.positions[f.p[0]], b = m.positions[f.p[1]], c = m.positions[f.p[2]];
+        return openness.Escapes(a, b, c, Normalised(Cross(c - a, b - a))) >= 6;
+    });
+    if (!skinImage.empty()) {
+        moved += MoveFacesToBody(pieces, skin, Role::Lamp, [&](const C3dMesh& m, const C3dFace& f) {
+            return ColourDistance(SkinColourOf(m, f, skinImage), paint) < 0.2f;
+        });
+    }
+    return moved;
+}
+
+// Some sources hold a panel twice, over the same corners and facing the same way, mapped to
+// different places of the skin (a roof drawn once in the paint and once in a dark cabin
+// colour). Both would fight over the same depth. The face kept is the one whose place on the
+// skin is nearest the skin's paint colour. Returns the count of faces dropped.
+int DropDoubledFaces(std::map<std::string, Piece>& pieces, const std::string& skin, const Image& skinImage,
+                     const Colour& paint)
+{
+    struct Place {
+        Piece* piece;
+        std::size_t face;
+        float distance;  // of the face's skin colour from the paint, or more than any for other textures
+    };
+    std::map<std::pair<std::array<std::array<float, 3>, 3>, bool>, std::vector<Place>> groups;
+    for (auto& [key, piece] : pieces) {
+        if (piece.role == Role::Window || piece.role == Role::Lens) continue;
+        const C3dMesh& m = piece.builder.mesh;
+        for (std::size_t i = 0; i < m.faces.size(); ++i) {
+            const C3dFace& f = m.faces[i];
+            std::array<std::array<float, 3>, 3> corners;
+            for (int k = 0; k < 3; ++k) corners[k] = Quantised(m.positions[f.p[k]]);
+            const Vec3 a = m.positions[f.p[0]], b = m.positions[f.p[1]], c = m.positions[f.p[2]];
+            const Vec3 n = Cross(c - a, b - a);
+            // The facing, told by the sign of the normal's largest component.
+            const float big = std::fabs(n.x) >= std::fabs(n.y) && std::fabs(n.x) >= std::fabs(n.z) ? n.x
+                              : std::fabs(n.y) >= std::fabs(n.z)                               ? n.y
+                                                                                               : n.z;
+            std::sort(corners.begin(), corners.end());
+            float distance = 10;
+            if (piece.texture == skin && !skinImage.empty()) distance = ColourDistance(SkinColourOf(m, f, skinImage), paint);
+            groups[{corners, big > 0}].push_back({&piece, i, distance});
+        }
+    }
+    std::map<Piece*, std::vector<bool>> dropped;
+    int count = 0;
+    for (auto& [corners, places] : groups) {
+        if (places.size() < 2) continue;
+        const auto keep = std::min_element(places.begin(), places.end(),
+                                           [](const Place& x, const Place& y) { return x.distance < y.distance; });
+        for (auto it = places.begin(); it != places.end(); ++it) {
+            if (it == keep) continue;
+            auto& flags = dropped[it->piece];
+            flags.resize(it->piece->builder.mesh.faces.size(), false);
+            flags[it->face] = true;
+            ++count;
+        }
+    }
+    for (auto& [piece, flags] : dropped) {
+        std::vector<C3dFace> kept;
+        for (std::size_t i = 0; i < piece->builder.mesh.faces.size(); ++i)
+            if (!flags[i]) kept.push_back(piece->builder.mesh.faces[i]);
+        piece->builder.mesh.faces = std::move(kept);
+    }
+    return count;
+}
+
+// The texture coordinates of every body face that is painted through the given skin.
+std::vector<UvTriangle> BodyCoordinates(const std::map<std::string, Piece>& pieces, const std::string& skin)
+{
+    std::vector<UvTriangle> triangles;
+    for (const auto& [key, piece] : pieces) {
+        if (piece.role != Role::Body || piece.texture != skin) continue;
+        const C3dMesh& m = piece.builder.mesh;
+        for (const C3dFace& f : m.faces) triangles.push_back({m.uv[f.t[0]], m.uv[f.t[1]], m.uv[f.t[2]]});
+    }
+    return triangles;
 }
 
 std::string ReadText(const std::string& path)
@@ -412,8 +578,8 @@ std::string ReadText(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: gen_car TORCS_CAR_FOLDER OUTPUT_FOLDER\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: gen_car TORCS_CAR_FOLDER OUTPUT_FOLDER DECAL_LIST\n");
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();
@@ -432,8 +598,21 @@ int main(int argc, char** argv)
     const std::vector<WheelSpec> wheels = ReadWheels(ReadText(folder + "/" + carName + ".xml"));
 
     std::map<std::string, Piece> pieces;
-    Collect({scene, folder}, scene->mRootNode, aiMatrix4x4(), pieces);
+    Collect({scene, folder, carName + ".rgb"}, scene->mRootNode, aiMatrix4x4(), pieces);
     const int turned = TurnFacesOutwards(pieces);
+    std::vector<DecalArea> decals;
+    std::string decalError;
+    if (!ReadDecalAreas(argv[3], carName, decals, decalError)) {
+        std::fprintf(stderr, "gen_car: %s\n", decalError.c_str());
+        return 1;
+    }
+    // The skin at the size it ships in, and its paint colour.
+    Image skin;
+    if (ReadSgi(folder + "/" + carName + ".rgb", skin)) skin = Fit(skin, 512);
+    const Colour skinPaint =
+        skin.empty() ? Colour{} : AnalysePaint(skin, BodyCoordinates(pieces, carName + ".rgb"), decals).paint;
+    const int moved = MoveBodyworkToBody(pieces, carName + ".rgb", skin, skinPaint);
+    const int doubled = DropDoubledFaces(pieces, carName + ".rgb", skin, skinPaint);
 
     // The body stands on its wheels: the model's lowest point sits at the ride height.
     float lowest = 1e9f;
@@ -445,6 +624,8 @@ int main(int argc, char** argv)
     std::map<std::string, std::string> entryOf;  // TORCS texture -> entry name
     C3dModelData model;
     bool ok = true;
+    // Where the body maps on the skin, taken before the meshes move into the model.
+    const std::vector<UvTriangle> bodyOnSkin = BodyCoordinates(pieces, carName + ".rgb");
     auto addTexture = [&](const std::string& torcsName) -> std::string {
         if (torcsName.empty()) return "";
         auto found = entryOf.find(torcsName);
@@ -458,8 +639,13 @@ int main(int argc, char** argv)
         std::string entry = Upper(torcsName.substr(0, torcsName.find('.')));
         if (entry == Upper(carName)) entry = "SKIN";
         entry = entry.substr(0, 20) + ".JPG";
-        ok &= WriteJpeg(Fit(image, 512), out + "/" + entry, 88);
-        if (entry == "SKIN.JPG") ok &= WriteJpeg(NeutralPaint(Fit(image, 512)), out + "/PAINT.JPG", 88);
+        if (entry == "SKIN.JPG") {
+            const PaintAnalysis analysis = AnalysePaint(skin, bodyOnSkin, decals);
+            ok &= WriteJpeg(CleanPaint(skin, analysis), out + "/PAINT.JPG", 92);
+            ok &= WriteJpeg(SkinWithoutDecals(skin, analysis, decals), out + "/" + entry, 88);
+        } else {
+            ok &= WriteJpeg(Fit(image, 512), out + "/" + entry, 88);
+        }
         entryOf[torcsName] = entry;
         return entry;
     };
@@ -498,12 +684,23 @@ int main(int argc, char** argv)
             mesh.material = material("GLASS.JPG", {0.92f, 0.94f, 0.98f, 0.3f}, 0.5f);
             break;
         case Role::Interior:
-            mesh.name = named("interior");
-            mesh.material = material(texture, {0.62f, 0.62f, 0.66f, 1}, 0);
+        case Role::Liner:
+            // Through the clean paint too: the cabin in greys, without the livery's colours.
+            mesh.name = named(piece.role == Role::Liner ? "liner" : "interior");
+            mesh.material = material(texture == "SKIN.JPG" ? "PAINT.JPG" : texture, {0.62f, 0.62f, 0.66f, 1}, 0);
             break;
         case Role::Trim:
             mesh.name = named("trim");
             mesh.material = material(texture, {0.85f, 0.85f, 0.88f, 1}, 0.08f);
+            break;
+        case Role::Plate:
+            mesh.name = named("plate");
+            mesh.material = material("", {0.86f, 0.86f, 0.84f, 1}, 0.1f);
+            break;
+        case Role::Opening:
+            // Dark, through the clean paint's shading: the skin's colours and lettering stay away.
+            mesh.name = named("openings");
+            mesh.material = material(texture == "SKIN.JPG" ? "PAINT.JPG" : texture, {0.2f, 0.2f, 0.21f, 1}, 0.04f);
             break;
         }
         if (piece.role == Role::Window) model.meshes.push_back(Reversed(mesh, mesh.name + "_in"));
@@ -532,8 +729,9 @@ int main(int argc, char** argv)
         return 1;
     }
     ok &= WriteFile(out + "/car.c3d", bytes);
-    std::printf("gen_car %s: %zu meshes, %zu materials, %d faces turned outwards, %.2f s\n", carName.c_str(),
-                model.meshes.size(), model.materials.size(), turned,
+    std::printf("gen_car %s: %zu meshes, %zu materials, %d faces turned outwards, %d cabin and lamp faces to the body, "
+                "%d doubled faces dropped, %.2f s\n",
+                carName.c_str(), model.meshes.size(), model.materials.size(), turned, moved, doubled,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     return ok ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "c3d.h"
+#include "c3d_read.h"
 #include "image.h"
 #include "noise.h"
 #include "scene_render.h"
@@ -449,7 +450,7 @@ int main(int argc, char** argv)
         const std::string carFolder = argv[3];
         std::vector<std::uint8_t> carBytes;
         C3dModelData car;
-        if (!ReadFileBytes(carFolder + "/car.c3d", carBytes) || !DecodeC3d(C3dKind::Car, carBytes, car, error)) {
+        if (!ReadFileBytes(carFolder + "/car.c3d", carBytes) || !ReadC3d(C3dKind::Car, carBytes, car, error)) {
             std::fprintf(stderr, "gen_showroom: cannot read the car in %s: %s\n", carFolder.c_str(), error.c_str());
             return 1;
         }

@@ -78,7 +78,7 @@ int RayScene::BuildNode(int first, int count)
 }
 
 bool RayScene::Intersect(Vec3 origin, Vec3 direction, float minT, float maxT, RayHit& hit,
-                         const std::vector<bool>* skip) const
+                         const std::vector<bool>* skip, const std::vector<bool>* oneSided) const
 {
     if (nodes_.empty()) return false;
     const Vec3 inverse{1.0f / direction.x, 1.0f / direction.y, 1.0f / direction.z};
@@ -99,6 +99,9 @@ bool RayScene::Intersect(Vec3 origin, Vec3 direction, float minT, float maxT, Ra
         for (int i = node.first; i < node.first + node.count; ++i) {
             const RayTriangle& t = triangles_[i];
             if (skip && t.surface < static_cast<int>(skip->size()) && (*skip)[t.surface]) continue;
+            if (oneSided && t.surface < static_cast<int>(oneSided->size()) && (*oneSided)[t.surface] &&
+                Dot(Cross(t.e1, t.e2), direction) < 0)
+                continue;
             const Vec3 p = Cross(direction, t.e2);
             const float det = Dot(t.e1, p);
             if (std::fabs(det) < 1e-12f) continue;

@@ -26,9 +26,11 @@ class RayScene {
 public:
     void Add(const RayTriangle& triangle) { triangles_.push_back(triangle); }
     void Build();
-    // Nearest hit along origin + t * direction for t in (minT, maxT); `skip` tells surfaces to ignore.
+    // Nearest hit along origin + t * direction for t in (minT, maxT); `skip` tells surfaces to ignore,
+    // `oneSided` the surfaces whose triangles are seen only from the side their e1 x e2 points away
+    // from (the side Direct3D draws when it culls clockwise faces).
     bool Intersect(Vec3 origin, Vec3 direction, float minT, float maxT, RayHit& hit,
-                   const std::vector<bool>* skip = nullptr) const;
+                   const std::vector<bool>* skip = nullptr, const std::vector<bool>* oneSided = nullptr) const;
     const RayTriangle& triangle(int i) const { return triangles_[i]; }
 
 private:

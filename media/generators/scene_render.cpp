@@ -53,6 +53,7 @@ void SceneRenderer::AddModel(const C3dModelData& model, const TextureLookup& tex
         if (car && mesh->name.rfind("wind", 0) == 0) surface.colour = paint.window;
         const int index = static_cast<int>(surfaces_.size());
         surfaces_.push_back(surface);
+        oneSided_.push_back(car);
         for (const C3dFace& f : mesh->faces) {
             RayTriangle t;
             t.surface = index;
@@ -87,7 +88,8 @@ Colour SceneRenderer::SampleEnvironment(Vec3 d) const
 Colour SceneRenderer::Trace(Vec3 origin, Vec3 direction, int depth) const
 {
     RayHit hit;
-    if (depth > 6 || !scene_.Intersect(origin, direction, 1e-4f, 200.0f, hit)) return {0, 0, 0, 1};
+    // The saver culls the car's back faces: a ray passes through them.
+    if (depth > 6 || !scene_.Intersect(origin, direction, 1e-4f, 200.0f, hit, nullptr, &oneSided_)) return {0, 0, 0, 1};
     const RayTriangle& t = scene_.triangle(hit.triangle);
     const Surface& s = surfaces_[t.surface];
     const Vec3 point = origin + direction * hit.t;

@@ -48,6 +48,7 @@ private:
 
     RayScene scene_;
     std::vector<Surface> surfaces_;
+    std::vector<bool> oneSided_;  // per surface: the car's, culled from behind as the saver culls
     const Image* environment_ = nullptr;
     std::vector<Vec3> lamps_;
     const Image* flare_ = nullptr;

@@ -1,10 +1,11 @@
-// The C3D writer of the content generators: what it writes reads back the same, what the format
-// cannot hold is refused.
+// The C3D writer of the content generators: what it writes the saver's reader reads back the
+// same, what the format cannot hold is refused.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "c3d.h"
+#include "c3d_read.h"
 
 using namespace media;
 
@@ -52,19 +53,55 @@ TEST(C3dWriter, ModelsReadBackFieldForField)
         const std::vector<std::uint8_t> bytes = EncodeC3d(c.kind, model, error);
         ASSERT_FALSE(bytes.empty()) << error;
         C3dModelData back;
-        ASSERT_TRUE(DecodeC3d(c.kind, bytes, back, error)) << error;
+        ASSERT_TRUE(ReadC3d(c.kind, bytes, back, error)) << error;
         ASSERT_EQ(back.meshes.size(), 2u);
-        EXPECT_EQ(back.meshes[0].name, "b");  // file order is kept; sorting is the reader's job
+        EXPECT_EQ(back.meshes[0].name, "b");  // file order is kept; sorting is the saver's job
+        EXPECT_EQ(back.meshes[0].material, 1u);
         EXPECT_EQ(back.meshes[1].material, 0u);
-        EXPECT_EQ(back.meshes[0].uv[2].v, 0.25f);
-        EXPECT_EQ(back.meshes[0].uv2.size(), c.secondSet ? 3u : 0u);
-        EXPECT_EQ(back.meshes[0].normals.size(), c.kind == C3dKind::Car ? 3u : 0u);
+        // One record per face corner, with the written positions and coordinates.
+        const C3dMesh& written = model.meshes[0];
+        const C3dMesh& read = back.meshes[0];
+        ASSERT_EQ(read.faces.size(), 1u);
+        for (int corner = 0; corner < 3; ++corner) {
+            const Vec3 p = written.positions[written.faces[0].p[corner]], q = read.positions[read.faces[0].p[corner]];
+            EXPECT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z) << corner;
+            EXPECT_EQ(written.uv[written.faces[0].t[corner]].u, read.uv[read.faces[0].t[corner]].u) << corner;
+            EXPECT_EQ(written.uv[written.faces[0].t[corner]].v, read.uv[read.faces[0].t[corner]].v) << corner;
+            if (c.secondSet) {
+                EXPECT_EQ(written.uv2[written.faces[0].s[corner]].v, read.uv2[read.faces[0].s[corner]].v);
+            }
+        }
+        EXPECT_EQ(read.uv2.size(), c.secondSet ? 3u : 0u);
+        EXPECT_EQ(read.normals.size(), c.kind == C3dKind::Car ? 3u : 0u);
+        if (c.kind == C3dKind::Car) {
+            // The saver makes normals from the corners, (q1 - q0) x (q2 - q0); the file's are not read.
+            EXPECT_EQ(read.normals[0].z, 1.0f);
+        }
         ASSERT_EQ(back.materials.size(), 2u);
+        EXPECT_EQ(back.materials[0].texture, "BASE.JPG");
         EXPECT_EQ(back.materials[0].texture2, c.secondSet ? "LIGHT.PNG" : "");
-        EXPECT_EQ(back.materials[0].reflectivity, 0.3f);
+        EXPECT_FLOAT_EQ(back.materials[0].reflectivity, 0.3f);
+        EXPECT_EQ(back.materials[0].g, 0.5f);
         EXPECT_EQ(back.materials[1].texture, "");
         EXPECT_EQ(back.materials[1].a, 0.5f);
     }
+}
+
+TEST(C3dWriter, WritesAsGivenWhatTheCheckedEncoderRefuses)
+{
+    // A mesh past the material list selects the saver's default material; a chunk without its
+    // material index before the block is refused by the saver.
+    C3dModelData model = TwoMaterialModel(true, false);
+    model.meshes[1].material = 7;
+    std::string error;
+    EXPECT_TRUE(EncodeC3d(C3dKind::Car, model, error).empty());
+    C3dModelData back;
+    ASSERT_TRUE(ReadC3d(C3dKind::Car, WriteC3dAsGiven(C3dKind::Car, model), back, error)) << error;
+    ASSERT_EQ(back.materials.size(), 3u);
+    EXPECT_EQ(back.meshes[1].material, 2u);
+    EXPECT_EQ(back.materials[2].texture, "");
+    model.meshes[0].writesMaterialIndex = false;
+    EXPECT_FALSE(ReadC3d(C3dKind::Car, WriteC3dAsGiven(C3dKind::Car, model), back, error));
 }
 
 TEST(C3dWriter, LayoutMatchesTheFormat)
@@ -110,7 +147,7 @@ TEST(C3dWriter, RefusesWhatTheFormatCannotHold)
     }
 }
 
-TEST(C3dWriter, DecoderRejectsDamagedFiles)
+TEST(C3dWriter, DamagedFilesAreRefusedOnReading)
 {
     const C3dModelData model = TwoMaterialModel(true, false);
     std::string error;
@@ -119,13 +156,13 @@ TEST(C3dWriter, DecoderRejectsDamagedFiles)
     C3dModelData back;
     for (size_t cut : {size_t{0}, size_t{8}, size_t{20}, good.size() / 2, good.size() - 1}) {
         const std::vector<std::uint8_t> shorter(good.begin(), good.begin() + cut);
-        EXPECT_FALSE(DecodeC3d(C3dKind::Car, shorter, back, error)) << "cut at " << cut;
+        EXPECT_FALSE(ReadC3d(C3dKind::Car, shorter, back, error)) << "cut at " << cut;
     }
     std::vector<std::uint8_t> badMarker = good;
     badMarker[9] ^= 0xFF;
-    EXPECT_FALSE(DecodeC3d(C3dKind::Car, badMarker, back, error));
+    EXPECT_FALSE(ReadC3d(C3dKind::Car, badMarker, back, error));
     // Read as a map, the car's 24-byte position records no longer fit the chunk's counts.
-    EXPECT_FALSE(DecodeC3d(C3dKind::Map, good, back, error));
+    EXPECT_FALSE(ReadC3d(C3dKind::Map, good, back, error));
 }
 
 TEST(C3dWriter, SharingEqualVerticesKeepsEveryCorner)

@@ -104,72 +104,13 @@ TEST_P(CarFile, FacesSeenFromOutsideTurnToTheCameraUnderTheNormalPassCulling)
     ArchiveFile archive(ContentPath(std::string("cars/") + car().fileName));
     const LoadedModel model = LoadModel(archive, "car.c3d", build_values::kPasswordCars, kC3dCar, kColours);
     ASSERT_EQ(model.result, kC3dLoaded);
-    // Look at the car along a grid of parallel rays from each side and from above. The first
-    // opaque face each ray meets is what a camera there sees; it must run counter-clockwise on
-    // the screen (its edge cross product pointing away from the viewer), or the normal pass,
-    // which culls clockwise faces, would show the inside of the car through it.
-    struct Triangle {
-        float p[3][3];
-        bool body;
-    };
-    std::vector<Triangle> triangles;
-    for (const LoadedMesh& mesh : model.meshes) {
-        const std::string name = mesh.info.name;
-        if (name.rfind("wind", 0) == 0 || name.rfind("lens", 0) == 0) continue;  // glass shows both sides
-        for (size_t i = 0; i + 2 < mesh.car.size(); i += 3) {
-            Triangle t{};
-            for (int c = 0; c < 3; ++c) {
-                t.p[c][0] = mesh.car[i + c].x;
-                t.p[c][1] = mesh.car[i + c].y;
-                t.p[c][2] = mesh.car[i + c].z;
-            }
-            t.body = name.rfind("1body", 0) == 0;
-            triangles.push_back(t);
-        }
-    }
-    auto sub = [](const float* a, const float* b, float* out) { for (int i = 0; i < 3; ++i) out[i] = a[i] - b[i]; };
-    auto cross = [](const float* a, const float* b, float* out) {
-        out[0] = a[1] * b[2] - a[2] * b[1];
-        out[1] = a[2] * b[0] - a[0] * b[2];
-        out[2] = a[0] * b[1] - a[1] * b[0];
-    };
-    auto dot = [](const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    // The first opaque face a camera outside sees must run counter-clockwise on the screen, or
+    // the normal pass, which culls clockwise faces, would show the inside of the car through it.
     int seen = 0, front = 0;
-    const float directions[5][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0, -1, 0}};
-    for (const auto& d : directions) {
-        for (int gy = 0; gy < 24; ++gy)
-            for (int gx = 0; gx < 24; ++gx) {
-                const float s = -2.2f + 4.4f * (gx + 0.5f) / 24, t = 0.04f + 1.3f * (gy + 0.5f) / 24;
-                float origin[3];
-                if (d[1] != 0) origin[0] = s, origin[1] = 10, origin[2] = (t - 0.69f) * 1.3f;
-                else if (d[0] != 0) origin[0] = -10 * d[0], origin[1] = t, origin[2] = s * 0.45f;
-                else origin[0] = s, origin[1] = t, origin[2] = -10 * d[2];
-                float best = 1e9f;
-                const Triangle* hit = nullptr;
-                for (const Triangle& tri : triangles) {
-                    float e1[3], e2[3], p[3], q[3], o[3];
-                    sub(tri.p[1], tri.p[0], e1);
-                    sub(tri.p[2], tri.p[0], e2);
-                    cross(d, e2, p);
-                    const float det = dot(e1, p);
-                    if (std::fabs(det) < 1e-12f) continue;
-                    sub(origin, tri.p[0], o);
-                    const float u = dot(o, p) / det;
-                    if (u < 0 || u > 1) continue;
-                    cross(o, e1, q);
-                    const float v = dot(d, q) / det;
-                    if (v < 0 || u + v > 1) continue;
-                    const float distance = dot(e2, q) / det;
-                    if (distance > 0 && distance < best) best = distance, hit = &tri;
-                }
-                if (!hit || !hit->body) continue;
-                float e1[3], e2[3], n[3];
-                sub(hit->p[1], hit->p[0], e1);
-                sub(hit->p[2], hit->p[0], e2);
-                cross(e1, e2, n);
-                ++seen;
-                if (dot(n, d) > 0) ++front;
-            }
+    for (const CarSight& sight : LookAtCar(model)) {
+        if (std::string(sight.mesh->info.name).rfind("1body", 0) != 0) continue;
+        ++seen;
+        if (sight.facesCamera) ++front;
     }
     ASSERT_GT(seen, 500);
     EXPECT_GT(static_cast<double>(front) / seen, 0.97) << front << " of " << seen << " body hits face the camera";

@@ -1,6 +1,7 @@
 #include "content_test_support.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -107,4 +108,73 @@ const LoadedMesh* FindMesh(const LoadedModel& model, const std::string& name)
     for (const LoadedMesh& mesh : model.meshes)
         if (name == mesh.info.name) return &mesh;
     return nullptr;
+}
+
+std::vector<CarSight> LookAtCar(const LoadedModel& model)
+{
+    struct Triangle {
+        float p[3][3];
+        const LoadedMesh* mesh;
+        std::size_t corner;
+    };
+    std::vector<Triangle> triangles;
+    for (const LoadedMesh& mesh : model.meshes) {
+        const std::string name = mesh.info.name;
+        if (name.rfind("wind", 0) == 0 || name.rfind("lens", 0) == 0) continue;
+        for (std::size_t i = 0; i + 2 < mesh.car.size(); i += 3) {
+            Triangle t{};
+            for (int c = 0; c < 3; ++c) {
+                t.p[c][0] = mesh.car[i + c].x;
+                t.p[c][1] = mesh.car[i + c].y;
+                t.p[c][2] = mesh.car[i + c].z;
+            }
+            t.mesh = &mesh;
+            t.corner = i;
+            triangles.push_back(t);
+        }
+    }
+    auto sub = [](const float* a, const float* b, float* out) { for (int i = 0; i < 3; ++i) out[i] = a[i] - b[i]; };
+    auto cross = [](const float* a, const float* b, float* out) {
+        out[0] = a[1] * b[2] - a[2] * b[1];
+        out[1] = a[2] * b[0] - a[0] * b[2];
+        out[2] = a[0] * b[1] - a[1] * b[0];
+    };
+    auto dot = [](const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    std::vector<CarSight> sights;
+    const float directions[5][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0, -1, 0}};
+    for (const auto& d : directions) {
+        for (int gy = 0; gy < 24; ++gy)
+            for (int gx = 0; gx < 24; ++gx) {
+                const float s = -2.2f + 4.4f * (gx + 0.5f) / 24, t = 0.04f + 1.3f * (gy + 0.5f) / 24;
+                float origin[3];
+                if (d[1] != 0) origin[0] = s, origin[1] = 10, origin[2] = (t - 0.69f) * 1.3f;
+                else if (d[0] != 0) origin[0] = -10 * d[0], origin[1] = t, origin[2] = s * 0.45f;
+                else origin[0] = s, origin[1] = t, origin[2] = -10 * d[2];
+                float best = 1e9f;
+                const Triangle* hit = nullptr;
+                for (const Triangle& tri : triangles) {
+                    float e1[3], e2[3], p[3], q[3], o[3];
+                    sub(tri.p[1], tri.p[0], e1);
+                    sub(tri.p[2], tri.p[0], e2);
+                    cross(d, e2, p);
+                    const float det = dot(e1, p);
+                    if (std::fabs(det) < 1e-12f) continue;
+                    sub(origin, tri.p[0], o);
+                    const float u = dot(o, p) / det;
+                    if (u < 0 || u > 1) continue;
+                    cross(o, e1, q);
+                    const float v = dot(d, q) / det;
+                    if (v < 0 || u + v > 1) continue;
+                    const float distance = dot(e2, q) / det;
+                    if (distance > 0 && distance < best) best = distance, hit = &tri;
+                }
+                if (!hit) continue;
+                float e1[3], e2[3], n[3];
+                sub(hit->p[1], hit->p[0], e1);
+                sub(hit->p[2], hit->p[0], e2);
+                cross(e1, e2, n);
+                sights.push_back({hit->mesh, hit->corner, dot(n, d) > 0});
+            }
+    }
+    return sights;
 }

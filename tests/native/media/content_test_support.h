@@ -3,6 +3,7 @@
 // the saver's D3DX layer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,3 +56,14 @@ LoadedModel LoadModel(ArchiveFile& archive, const std::string& entry, const char
                       const C3dCarColours& colours);
 
 const LoadedMesh* FindMesh(const LoadedModel& model, const std::string& name);
+
+// What cameras see of a car: a grid of parallel rays from each side, from the front, the back
+// and above. Each ray's first face (glass, whose meshes begin with "wind" or "lens", let
+// through) and whether that face runs counter-clockwise on the screen, as the normal pass,
+// which culls clockwise faces, needs a face seen from outside to run.
+struct CarSight {
+    const LoadedMesh* mesh;
+    std::size_t corner;  // first vertex of the face
+    bool facesCamera;
+};
+std::vector<CarSight> LookAtCar(const LoadedModel& model);

@@ -1,9 +1,11 @@
-// Writes small C3D files for the tests.
+// Small C3D files for the tests, described as flat arrays and written by the content
+// generators' writer as given (damaged files included).
 #pragma once
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
+
+#include "c3d.h"
 
 struct FixtureFace {
   uint32_t p[3];
@@ -13,7 +15,7 @@ struct FixtureFace {
 
 struct FixtureMesh {
   std::string name;
-  std::vector<float> positions;  // 6 floats a record for a car, 3 for a map
+  std::vector<float> positions;  // 6 floats a record for a car (position, normal), 3 for a map
   std::vector<float> texCoords;  // u, v pairs
   std::vector<float> secondTexCoords;
   std::vector<FixtureFace> faces;
@@ -36,75 +38,41 @@ class C3dFixture {
   std::vector<FixtureMaterial> materials;
 
   std::vector<uint8_t> Build() const {
-    std::vector<uint8_t> out;
-    out.reserve(256);
-    for (char c : {'C', '3', 'D'}) out.push_back(static_cast<uint8_t>(c));
-    Put16(out, 1);
-    const size_t offsetAt = out.size();
-    Put32(out, 0);
-    for (const FixtureMesh& mesh : meshes) {
-      Put16(out, 0xABCD);
-      PutName(out, mesh.name);
-      Put32(out, static_cast<uint32_t>(mesh.faces.size()));
-      Put32(out, static_cast<uint32_t>(mesh.texCoords.size() / 2));
-      Put32(out, static_cast<uint32_t>(mesh.positions.size() / (car ? 6 : 3)));
-      out.push_back(mesh.secondSet ? 1 : 0);
-      Put32(out, 0);
-      Put16(out, 0x2FF2);
-      Put32(out, 0);
-      for (float f : mesh.positions) PutFloat(out, f);
-      Put16(out, 0x2EE2);
-      Put32(out, 0);
-      for (float f : mesh.texCoords) PutFloat(out, f);
-      if (mesh.secondSet) {
-        for (float f : mesh.secondTexCoords) PutFloat(out, f);
-      }
-      Put16(out, 0x3FF3);
-      Put32(out, 0);
-      for (const FixtureFace& face : mesh.faces) {
-        for (uint32_t v : face.p) Put32(out, v);
-        for (uint32_t v : face.t) Put32(out, v);
-        if (!car && mesh.secondSet) {
-          for (uint32_t v : face.s) Put32(out, v);
-        }
-      }
-      if (mesh.writeMaterialIndex) {
-        Put16(out, 0x1FF1);
-        Put32(out, mesh.materialIndex);
-      }
+    media::C3dModelData model;
+    for (const FixtureMesh& from : meshes) model.meshes.push_back(Mesh(from));
+    for (const FixtureMaterial& from : materials) {
+      model.materials.push_back({from.texture, from.texture.empty() ? std::string() : from.secondTexture,
+                                 from.rgba[0], from.rgba[1], from.rgba[2], from.rgba[3], from.reflectivity});
     }
-    const uint32_t materialOffset = static_cast<uint32_t>(out.size());
-    std::memcpy(out.data() + offsetAt, &materialOffset, 4);
-    Put16(out, 0x8777);
-    Put32(out, static_cast<uint32_t>(materials.size()));
-    for (const FixtureMaterial& material : materials) {
-      out.push_back(material.texture.empty() ? 0 : 1);
-      if (!material.texture.empty()) {
-        PutName(out, material.texture);
-        out.push_back(material.secondTexture.empty() ? 0 : 1);
-        if (!material.secondTexture.empty()) PutName(out, material.secondTexture);
-      }
-      for (float f : material.rgba) PutFloat(out, f);
-      PutFloat(out, material.reflectivity);
-    }
-    return out;
+    return media::WriteC3dAsGiven(car ? media::C3dKind::Car : media::C3dKind::Map, model);
   }
 
-  static void Put16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
+ private:
+  static std::vector<media::Vec2> Pairs(const std::vector<float>& values) {
+    std::vector<media::Vec2> pairs;
+    for (size_t i = 0; i + 1 < values.size(); i += 2) pairs.push_back({values[i], values[i + 1]});
+    return pairs;
   }
-  static void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  }
-  static void PutFloat(std::vector<uint8_t>& out, float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    Put32(out, bits);
-  }
-  static void PutName(std::vector<uint8_t>& out, const std::string& name) {
-    for (char c : name) out.push_back(static_cast<uint8_t>(c));
-    out.push_back(0);
+
+  media::C3dMesh Mesh(const FixtureMesh& from) const {
+    media::C3dMesh mesh;
+    mesh.name = from.name;
+    const size_t record = car ? 6 : 3;
+    for (size_t i = 0; i + record <= from.positions.size(); i += record) {
+      const float* p = &from.positions[i];
+      mesh.positions.push_back({p[0], p[1], p[2]});
+      if (car) mesh.normals.push_back({p[3], p[4], p[5]});
+    }
+    mesh.uv = Pairs(from.texCoords);
+    if (from.secondSet) mesh.uv2 = Pairs(from.secondTexCoords);
+    for (const FixtureFace& face : from.faces) {
+      media::C3dFace f;
+      for (int c = 0; c < 3; ++c) f.p[c] = face.p[c], f.t[c] = face.t[c], f.s[c] = face.s[c];
+      mesh.faces.push_back(f);
+    }
+    mesh.material = from.materialIndex;
+    mesh.writesMaterialIndex = from.writeMaterialIndex;
+    return mesh;
   }
 };
 
