@@ -118,9 +118,11 @@ class SaverProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string media = MediaFolder();
-    const std::string defaultCar = media + "\\cars\\" + kBuiltInCars[0].fileName;
-    if (GetFileAttributesA(defaultCar.c_str()) == INVALID_FILE_ATTRIBUTES) {
-      GTEST_SKIP() << "the generated content is missing: " << defaultCar;
+    // Missing content is a fault of the build, never a reason to pass over these tests.
+    for (const BuiltInCar& car : kBuiltInCars) {
+      const std::string carFile = media + "\\cars\\" + car.fileName;
+      ASSERT_NE(GetFileAttributesA(carFile.c_str()), INVALID_FILE_ATTRIBUTES)
+          << "the generated content is missing: " << carFile;
     }
     ClearRegistry();
     SetText(HKEY_LOCAL_MACHINE, kSettingsKey, "Path", InstallFolder());
