@@ -5,6 +5,9 @@
 
 #include <car_list.h>
 
+#include "message_pump.h"
+#include "registry_keys.h"
+
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -42,19 +45,6 @@ std::string MediaFolder() {
   return folder;
 }
 
-void DeleteTree(HKEY root, const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-  char child[256];
-  for (;;) {
-    DWORD size = sizeof(child);
-    if (RegEnumKeyExA(key, 0, child, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    DeleteTree(root, path + "\\" + child);
-  }
-  RegCloseKey(key);
-  RegDeleteKeyA(root, path.c_str());
-}
-
 void SetText(HKEY root, const std::string& path, const char* name, const std::string& text) {
   HKEY key = nullptr;
   RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
@@ -62,22 +52,7 @@ void SetText(HKEY root, const std::string& path, const char* name, const std::st
   RegCloseKey(key);
 }
 
-DWORD SettingsValueCount() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
-  DWORD count = 0;
-  RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr);
-  RegCloseKey(key);
-  return count;
-}
-
-void PumpMessages() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
+DWORD SettingsValueCount() { return RegistryValueCount(HKEY_CURRENT_USER, kSettingsKey); }
 
 // Polls `done` for up to `seconds`, dispatching this thread's messages meanwhile.
 template <typename Condition>
@@ -146,8 +121,8 @@ class SaverProgram : public ::testing::Test {
 
   static void ClearRegistry() {
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-      DeleteTree(root, kSettingsKey);
-      DeleteTree(root, kCarsKey);
+      DeleteRegistryTree(root, kSettingsKey);
+      DeleteRegistryTree(root, kCarsKey);
     }
   }
 
@@ -307,7 +282,7 @@ TEST_F(SaverProgram, PasswordChangeModeCallsTheSystemPasswordChange) {
   SetText(HKEY_CURRENT_USER, overrides, "mpr", "native,builtin");
   const size_t saver = StartSaver("/a 99");
   const bool ended = Ended(saver, 60);
-  DeleteTree(HKEY_CURRENT_USER, overrides);
+  DeleteRegistryTree(HKEY_CURRENT_USER, overrides);
   ASSERT_TRUE(ended);
   EXPECT_EQ(ExitCode(saver), 0u);
   std::ifstream file(record);
