@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every fuzzer of a folder in two steps:
+# Runs every fuzzer of a folder, several at a time, each in two steps:
 #  1. every kept input once: the fuzzer's corpus (tests/fuzz/corpus/<name>, regression inputs
 #     included), the seeds the build wrote beside the fuzzer (<bin>/corpus/<name>) and the
 #     failures of earlier runs (build/fuzz-failures/<name>);
@@ -12,18 +12,18 @@
 #   fuzz-all.sh BIN SECONDS [--report]
 # --report: fuzz on after a fault until the time is up, and print per fuzzer the runs, the
 # coverage (edges) at the start and the end, the new inputs found and the faults.
-# Exit status: 0 when no input failed.
+# HALDEN_FUZZ_JOBS: fuzzers run at a time (default 4). Exit status: 0 when no input failed.
 set -uo pipefail
 export LC_ALL=C
 bin=$(cd "$1" && pwd)
 seconds=$2
 report=0
 [ "${3:-}" = "--report" ] && report=1
+jobs=${HALDEN_FUZZ_JOBS:-4}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 failures_root=$root/build/fuzz-failures
 corpus_root=$root/build/fuzz-corpus
 flags=(-timeout=10 -rss_limit_mb=2048)
-status=0
 shopt -s nullglob
 
 # Keeps a failing input and says how to replay it.
@@ -34,8 +34,8 @@ keep_failure() {
     kept=$failures/$(basename "$input")
     cp "$input" "$kept"
   fi
-  echo "   kept:   $kept" >&2
-  echo "   replay: $fuzzer ${flags[*]} '$kept'" >&2
+  echo "   kept:   $kept"
+  echo "   replay: $fuzzer ${flags[*]} '$kept'"
 }
 
 # Step 1: each kept input on its own, so that a failure names its input.
@@ -46,8 +46,8 @@ replay_kept_inputs() {
   for input in "$root/tests/fuzz/corpus/$name"/* "$bin/corpus/$name"/* "$failures"/*; do
     [ -f "$input" ] || continue
     if ! "$fuzzer" "${flags[@]}" "$input" >"$log" 2>&1; then
-      echo "$name fails on a kept input: $input" >&2
-      grep -E 'ERROR|SUMMARY|runtime error|Assertion|out-of-memory|timeout' "$log" | head -5 >&2
+      echo "$name fails on a kept input: $input"
+      grep -E 'ERROR|SUMMARY|runtime error|Assertion|out-of-memory|timeout' "$log" | head -5
       keep_failure "$fuzzer" "$input" "$failures"
       failed=1
     fi
@@ -74,24 +74,23 @@ coverage() {
   fi
 }
 
-for fuzzer in "$bin"/fuzz_*; do
-  [ -x "$fuzzer" ] || continue
+# Both steps for one fuzzer; exit status 1 when an input failed.
+run_fuzzer() {
+  local fuzzer=$1
+  local name failures work status=0
   name=$(basename "$fuzzer")
   failures=$failures_root/$name
   work=$corpus_root/$name
   mkdir -p "$failures" "$work"
   echo "-- $name: kept inputs"
-  if ! replay_kept_inputs "$fuzzer" "$name" "$failures"; then
-    status=1
-    continue
-  fi
+  replay_kept_inputs "$fuzzer" "$name" "$failures" || return 1
 
-  seeds=()
+  local seeds=()
   [ -d "$root/tests/fuzz/corpus/$name" ] && seeds+=("$root/tests/fuzz/corpus/$name")
   [ -d "$bin/corpus/$name" ] && seeds+=("$bin/corpus/$name")
   echo "-- $name: fuzzing for ${seconds}s"
-  runs=0 new=0 faults=0 first_cov="" last_cov=""
-  left=$seconds
+  local runs=0 new=0 faults=0 first_cov="" last_cov="" cov log before written result started
+  local left=$seconds start
   start=$(date +%s)
   while [ "$left" -gt 0 ]; do
     log=$(mktemp)
@@ -108,14 +107,14 @@ for fuzzer in "$bin"/fuzz_*; do
     if [ $result -ne 0 ]; then
       faults=$((faults + 1))
       status=1
-      echo "$name found a fault:" >&2
-      grep -E 'ERROR|SUMMARY|runtime error|out-of-memory|timeout|deadly signal' "$log" | head -5 >&2
+      echo "$name found a fault:"
+      grep -E 'ERROR|SUMMARY|runtime error|out-of-memory|timeout|deadly signal' "$log" | head -5
       written=$(comm -13 <(echo "$before") <(ls -A "$failures"))
       if [ -n "$written" ]; then
         while read -r artifact; do keep_failure "$fuzzer" "$failures/$artifact" "$failures"; done <<<"$written"
       else
-        echo "   no input was written; the end of the log:" >&2
-        tail -20 "$log" >&2
+        echo "   no input was written; the end of the log:"
+        tail -20 "$log"
       fi
     fi
     rm -f "$log"
@@ -127,5 +126,24 @@ for fuzzer in "$bin"/fuzz_*; do
     printf 'figures: %-20s runs %10d  coverage %s -> %s edges  new inputs %5d  faults %d\n' \
       "$name" "$runs" "${first_cov:-?}" "${last_cov:-?}" "$new" "$faults"
   fi
+  return $status
+}
+
+# The fuzzers, a few at a time; each one's lines are printed together when it is done.
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+names=()
+for fuzzer in "$bin"/fuzz_*; do
+  [ -x "$fuzzer" ] || continue
+  name=$(basename "$fuzzer")
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+  { run_fuzzer "$fuzzer" >"$logs/$name" 2>&1; echo $? >"$logs/$name.status"; } &
+  names+=("$name")
+done
+wait
+status=0
+for name in "${names[@]}"; do
+  cat "$logs/$name"
+  [ "$(cat "$logs/$name.status" 2>/dev/null)" = 0 ] || status=1
 done
 exit $status
