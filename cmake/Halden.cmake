@@ -76,6 +76,16 @@ function(halden_test_locks test)
   set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK ${ARGN})
 endfunction()
 
+# halden_require_targets(<folder> <target>...): stops the configuration when a target that a
+# folder's tests build on is missing, instead of leaving the tests out unseen.
+function(halden_require_targets folder)
+  foreach(target IN LISTS ARGN)
+    if(NOT TARGET ${target})
+      message(FATAL_ERROR "${folder} needs the target ${target}, which this tree does not define")
+    endif()
+  endforeach()
+endfunction()
+
 # halden_add_fuzzer(<name> SOURCES ... [LIBS ...]): a libFuzzer target with AddressSanitizer
 # and UndefinedBehaviorSanitizer (fuzz build only).
 function(halden_add_fuzzer name)
