@@ -40,11 +40,12 @@ endfunction()
 # Test timeouts: a test that takes longer has hung. Ten times a test's usual time at least.
 set(HALDEN_TEST_TIMEOUT 60)
 
-# halden_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT seconds] [LOCKS resource...])
+# halden_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT seconds] [LOCKS resource...|none])
 # One test program, registered as one CTest test. On the Windows build CTest runs it under
 # Wine through the cross-compiling emulator. TIMEOUT: when the test counts as hung (default
 # HALDEN_TEST_TIMEOUT). LOCKS: what the test shares with others, so that CTest never runs two
-# tests holding the same one at a time (halden_test_locks).
+# tests holding the same one at a time (halden_test_locks). A Windows test that names none
+# holds them all; "none" says that it shares nothing and may run beside any other.
 function(halden_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LOCKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -55,7 +56,10 @@ function(halden_add_test name)
     set(ARG_TIMEOUT ${HALDEN_TEST_TIMEOUT})
   endif()
   set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin TIMEOUT ${ARG_TIMEOUT})
-  if(ARG_LOCKS)
+  if(NOT ARG_LOCKS AND HALDEN_WINDOWS)
+    set(ARG_LOCKS desktop saver_registry)
+  endif()
+  if(ARG_LOCKS AND NOT ARG_LOCKS STREQUAL "none")
     halden_test_locks(${name} ${ARG_LOCKS})
   endif()
 endfunction()
