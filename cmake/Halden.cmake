@@ -37,16 +37,57 @@ function(halden_defaults target)
   target_include_directories(${target} PRIVATE ${HALDEN_GENERATED_DIR})
 endfunction()
 
-# halden_add_test(<name> SOURCES ... [LIBS ...])
+# Test timeouts: a test that takes longer has hung. Ten times a test's usual time at least.
+set(HALDEN_TEST_TIMEOUT 60)
+
+# halden_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT seconds] [LOCKS resource...|none])
 # One test program, registered as one CTest test. On the Windows build CTest runs it under
-# Wine through the cross-compiling emulator.
+# Wine through the cross-compiling emulator. TIMEOUT: when the test counts as hung (default
+# HALDEN_TEST_TIMEOUT). LOCKS: what the test shares with others, so that CTest never runs two
+# tests holding the same one at a time (halden_test_locks). A Windows test that names none
+# holds them all; "none" says that it shares nothing and may run beside any other.
 function(halden_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LOCKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   halden_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
-  set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT ${HALDEN_TEST_TIMEOUT})
+  endif()
+  set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin TIMEOUT ${ARG_TIMEOUT})
+  if(NOT ARG_LOCKS AND HALDEN_WINDOWS)
+    set(ARG_LOCKS desktop saver_registry)
+  endif()
+  if(ARG_LOCKS AND NOT ARG_LOCKS STREQUAL "none")
+    halden_test_locks(${name} ${ARG_LOCKS})
+  endif()
+endfunction()
+
+# halden_test_locks(<test> resource...): the shared things a test uses. CTest runs tests in
+# parallel (ctest -j) except those that hold the same resource:
+#   desktop         Wine's desktop under Xvfb: windows and their focus, Direct3D devices, the
+#                   saver's window class (a saver ends when it loses the focus, and does not
+#                   start while a window of its class exists)
+#   saver_registry  the saver's and the cars' keys in HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE
+function(halden_test_locks test)
+  set(known desktop saver_registry)
+  foreach(resource IN LISTS ARGN)
+    if(NOT resource IN_LIST known)
+      message(FATAL_ERROR "halden_test_locks(${test}): unknown resource '${resource}' (known: ${known})")
+    endif()
+  endforeach()
+  set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK ${ARGN})
+endfunction()
+
+# halden_require_targets(<folder> <target>...): stops the configuration when a target that a
+# folder's tests build on is missing, instead of leaving the tests out unseen.
+function(halden_require_targets folder)
+  foreach(target IN LISTS ARGN)
+    if(NOT TARGET ${target})
+      message(FATAL_ERROR "${folder} needs the target ${target}, which this tree does not define")
+    endif()
+  endforeach()
 endfunction()
 
 # halden_add_fuzzer(<name> SOURCES ... [LIBS ...]): a libFuzzer target with AddressSanitizer

@@ -1,3 +1,35 @@
+// The run of the saver, and the hook (a virtual of SaverApplication, supplied by the scene
+// application) that runs at each step. WinMain calls CreateSaver, then RunSaver.
+//
+// Start-up (the constructor has run ResetCarName), CreateSaver:
+//   SetDefaults; ReadSettings (registry); ReadSceneSettings; ReadSaverMode (command line);
+//   log file; Direct3D and its device catalog; ends here when another saver or the old
+//   configurator runs; QueryVertexShaderCaps; ListMonitors; OpenSaverWindows (Preview, Full,
+//   Test); a preview waits for its first paint.
+// RunSaver, by mode:
+//   Configure       starts the configurator (FGEXEC) and ends.
+//   ChangePassword  RunPasswordChange and ends.
+//   Preview, Full, Test:
+//     SelectDeviceSettings, then RunSaverLoop:
+//       SetUpPasswordHook; except in a preview (which shows its picture, no device):
+//         CreateRenderDevice (device, gamma ramp) -> SetFixedRenderStates, DrawLoadingScreen;
+//         LoadDigitTextures; LoadScene (draws the loading screen as it goes); OnSceneLoaded;
+//         StartMusic.
+//       The loop, until WM_QUIT or quitRequested: a waiting message is dispatched
+//       (SaverWindowProc -> SaverMessageHandler -> DefaultWindowProc; saver_messages.cpp),
+//       otherwise StepFrame:
+//         TestCooperativeLevel fine:  UpdateMusic; UpdateFrame; RenderFrame (the scene draws
+//                                     its overlay with DrawHudOverlay).
+//         device lost:                nothing this time round.
+//         device can be reset:        ResetRenderDevice (the DeviceResetListeners release and
+//                                     make again their default-pool resources);
+//                                     SetFixedRenderStates.
+//     after the loop: the window is destroyed; the settings are written (not by a preview,
+//     nor when key S or F4 wrote them already).
+// Shutdown, ShutdownSaver: on a key, click, mouse move or lost activation
+//   (HandleUserInterrupt, after the Windows 9x password check) or on key S/F4:
+//   StopMusic; identity gamma ramp; ReleaseTextures; OnExit; ReleaseDevice; the password
+//   library is freed; quitRequested ends the loop. Closing the window sets quitRequested only.
 #include "saver_application.h"
 
 #include <commctrl.h>

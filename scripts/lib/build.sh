@@ -1,5 +1,8 @@
 # Sourced by scripts: configure and build the native, sanitizer, fuzz and Windows trees.
 
+# Configures a tree (every time: an existing tree takes up changed settings and folders; it costs
+# well under a second) and builds it. The build of the Windows tree checks the generated content
+# it embeds, so a tree configured before its content still fails without it.
 halden_configure_build() {
   local root=$1 name=$2
   shift 2
@@ -14,12 +17,17 @@ halden_configure_build() {
     echo "== $name: configured for another toolchain; configuring anew"
     rm -rf "$dir"
   fi
-  if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$root/build/$name-configure.log" 2>&1 ||
-      { cat "$root/build/$name-configure.log" >&2; return 1; }
-  fi
-  cmake --build "$dir" -j"$(nproc)" >"$root/build/$name-build.log" 2>&1 ||
-    { grep -E 'error|Error' -A3 "$root/build/$name-build.log" | head -60 >&2; return 1; }
+  cmake -S "$root" -B "$dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$root/build/$name-configure.log" 2>&1 ||
+    { cat "$root/build/$name-configure.log" >&2; return 1; }
+  cmake --build "$dir" -j"$(halden_build_jobs)" >"$root/build/$name-build.log" 2>&1 ||
+    { grep -E 'error|Error' -A5 "$root/build/$name-build.log" | head -60 >&2; return 1; }
+}
+
+# Parallel build jobs: the machine's cores, at most 8 (other builds may share the machine).
+halden_build_jobs() {
+  local cores
+  cores=$(nproc)
+  echo $((cores < 8 ? cores : 8))
 }
 
 halden_build_all() {

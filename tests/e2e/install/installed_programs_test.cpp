@@ -157,7 +157,7 @@ TEST_F(InstalledPrograms, CarFileRemovedAfterTheInstallation) {
   ASSERT_TRUE(FileExists(carFile)) << carFile;
   const std::string aside = carFile + ".aside";
   ASSERT_TRUE(MoveFileA(carFile.c_str(), aside.c_str()));
-  DeleteTree(HKEY_CURRENT_USER, kSettingsKey);
+  DeleteRegistryTree(HKEY_CURRENT_USER, kSettingsKey);
   struct PutBack {
     std::string from, to;
     ~PutBack() { MoveFileA(from.c_str(), to.c_str()); }
@@ -180,7 +180,7 @@ TEST_F(InstalledPrograms, CarFileRemovedAfterTheInstallation) {
   PostMessageA(box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(Ended(saver, 30)) << "the saver did not end after the box";
   EXPECT_EQ(ExitCode(saver), 0u);
-  EXPECT_EQ(ValueCount(HKEY_CURRENT_USER, kSettingsKey), 0u) << "the saver wrote settings";
+  EXPECT_EQ(RegistryValueCount(HKEY_CURRENT_USER, kSettingsKey), 0u) << "the saver wrote settings";
 
 #ifdef HALDEN_E2E_REAL_CONFIGURATOR
   // The configurator lists the car and, chosen, says it is not enabled.

@@ -46,11 +46,11 @@ class SaverProgram : public ::testing::Test {
   }
 
   static void ClearUserSettings() {
-    DeleteTree(HKEY_CURRENT_USER, kSettingsKey);
-    DeleteTree(HKEY_CURRENT_USER, kCarsKey);
+    DeleteRegistryTree(HKEY_CURRENT_USER, kSettingsKey);
+    DeleteRegistryTree(HKEY_CURRENT_USER, kCarsKey);
   }
 
-  static DWORD SettingsValueCount() { return ValueCount(HKEY_CURRENT_USER, kSettingsKey); }
+  static DWORD SettingsValueCount() { return RegistryValueCount(HKEY_CURRENT_USER, kSettingsKey); }
 
   static std::string MarkerFile() { return InstallFolder() + "\\configurator_started.txt"; }
 
@@ -199,7 +199,7 @@ TEST_F(SaverProgram, PasswordChangeModeCallsTheSystemPasswordChange) {
   SetText(HKEY_CURRENT_USER, overrides, "mpr", "native,builtin");
   const int saver = StartSaver("/a 99");
   const bool ended = Ended(saver, 60);
-  DeleteTree(HKEY_CURRENT_USER, overrides);
+  DeleteRegistryTree(HKEY_CURRENT_USER, overrides);
   DeleteFileA(standIn.c_str());
   ASSERT_TRUE(ended);
   EXPECT_EQ(ExitCode(saver), 0u);

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include "message_pump.h"
+#include "registry_keys.h"
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -25,9 +28,6 @@ std::string ProgramFolder();
 std::string Quoted(const std::string& path);
 
 bool FileExists(const std::string& path);
-
-// Dispatches this thread's pending messages.
-void PumpMessages();
 
 // Polls `done` for up to `seconds`, dispatching this thread's messages meanwhile.
 template <typename Condition>
@@ -53,12 +53,9 @@ std::string WindowText(HWND window);
 // The texts of a window's child windows (a message box's text is one of them).
 std::vector<std::string> ChildTexts(HWND window);
 
-void DeleteTree(HKEY root, const std::string& path);
 void SetText(HKEY root, const std::string& path, const char* name, const std::string& text);
 // A REG_SZ value, or an empty text when it cannot be read.
 std::string ReadText(HKEY root, const std::string& path, const char* name);
-// The number of values of a key; 0 when it does not open.
-DWORD ValueCount(HKEY root, const std::string& path);
 
 // The programs a test starts; those still running at the end are stopped.
 class Processes {

@@ -9,23 +9,29 @@
 
 namespace {
 
-constexpr uint32_t kMaxEntrySize = 2u << 20;   // keeps a damaged size from asking for gigabytes
 constexpr int kMaxNames = 6;
 
 }  // namespace
+
+// An entry's header may claim up to 4 GiB, which the reader allocates before it reads any data.
+// The fuzzer reaches that path within a memory limit: an allocation over 512 MiB fails (returns
+// null, as on a machine without the memory) and the reader must end with a failed extraction.
+// Smaller ones succeed, and the decoder writes only what its input gives. Set here so that a
+// replay of a kept input behaves the same.
+extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1:max_allocation_size_mb=512";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   MemoryArchive view{bytes, static_cast<uint32_t>(size), 0};
   ArchiveEntryInfo* list = nullptr;
   const int count = ListArchiveEntries(&view, &list);
   std::vector<std::string> names;
-  bool sizes_sane = true;
   for (const ArchiveEntryInfo* e = list; e != nullptr; e = e->next) {
-    if (e->unpacked_size > kMaxEntrySize) sizes_sane = false;
     if (static_cast<int>(names.size()) < kMaxNames) names.push_back(e->name);
   }
   FreeArchiveList(list);
-  if (count < 0 || !sizes_sane) return 0;
+  if (count < 0) return 0;
   names.push_back("NO SUCH ENTRY");
   for (const std::string& name : names) {
     // The seeds' password; entries without the encrypted flag ignore it.

@@ -106,12 +106,40 @@ TEST(Rar20Cipher, EncryptAndDecryptLeaveTheSameKeys) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(encrypting.KeyWord(i), decrypting.KeyWord(i));
 }
 
-TEST(Rar20Cipher, OutOfOrderOrRestartedDecryptionIsWrong) {
-  Rar20Cipher cipher;
-  cipher.CipherSetKeys("plunkor315");
-  Block second = Hex(kKnownAnswers[0].second_block);
-  cipher.CipherDecryptBlock(second.data());  // skipping the first block
-  EXPECT_NE(second, Counting());
+// The key words depend on every ciphertext block before: decrypting out of order, or starting
+// over within an entry without a new key set-up, gives these bytes (worked out from the cipher's
+// definition by a separate transcription, which also gives the known answers above; encrypting
+// each result from the same state gives the ciphertext back) and not the plaintext.
+TEST(Rar20Cipher, OutOfOrderOrRestartedDecryptionGivesKnownWrongBytes) {
+  const KnownAnswer& k = kKnownAnswers[0];
+
+  Rar20Cipher skipping;
+  skipping.CipherSetKeys(k.password);
+  Block second = Hex(k.second_block);
+  skipping.CipherDecryptBlock(second.data());  // the first block left out
+  EXPECT_EQ(second, Hex("a4cebde3dc194231a21526b4d88e6ee7"));
+
+  Rar20Cipher restarted;
+  restarted.CipherSetKeys(k.password);
+  Block first = Hex(k.first_block);
+  second = Hex(k.second_block);
+  restarted.CipherDecryptBlock(first.data());
+  restarted.CipherDecryptBlock(second.data());
+  ASSERT_EQ(first, Counting());
+  ASSERT_EQ(second, Counting());
+  // The same two blocks again, with the key words where the entry left them.
+  first = Hex(k.first_block);
+  second = Hex(k.second_block);
+  restarted.CipherDecryptBlock(first.data());
+  restarted.CipherDecryptBlock(second.data());
+  EXPECT_EQ(first, Hex("7e70ddf8c0191a913e9f361d2ffe33cc"));
+  EXPECT_EQ(second, Hex("d900888b8ce218f7ab0d84d562d09ff6"));
+
+  // A new key set-up starts the entry over.
+  restarted.CipherSetKeys(k.password);
+  first = Hex(k.first_block);
+  restarted.CipherDecryptBlock(first.data());
+  EXPECT_EQ(first, Counting());
 }
 
 }  // namespace

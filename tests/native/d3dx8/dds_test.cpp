@@ -216,6 +216,17 @@ TEST(DdsDecoder, RejectsDamagedOrUnsupportedFiles) {
       {"cube that is not square", wideCube, DecodeStatus::Unsupported},
       {"unknown block format", d3dx8_fixtures::MakeDdsHeader(ati2), DecodeStatus::Unsupported},
       {"wrong header size", wrongHeaderSize, DecodeStatus::Corrupt},
+      // Palette-indexed surfaces are not read: no palette path can read past the data.
+      {"8-bit palette indexed",
+       [&] {
+         DdsLayout paletted = plain;
+         paletted.bitCount = 8;
+         Bytes f = d3dx8_fixtures::MakeDdsHeader(paletted);
+         f[80] = 0x20;  // the pixel format's flags: palette-indexed, 8 bits
+         f.insert(f.end(), 256 * 4 + 4, 0);
+         return f;
+       }(),
+       DecodeStatus::Unsupported},
       {"header cut short", Bytes{'D', 'D', 'S', ' ', 124, 0, 0, 0}, DecodeStatus::Corrupt},
   };
   for (const Bad& c : cases) {

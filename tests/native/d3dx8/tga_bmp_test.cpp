@@ -76,6 +76,11 @@ TEST(TgaDecoder, ReadsEveryKindOfPixelAndOrigin) {
        {{77, 77, 77, 255}, {77, 77, 77, 255}}},
       {"16-bit with one alpha bit", Join(TgaHeader(2, 2, 1, 16, 0x21), {0x00, 0xFC, 0x1F, 0x00}),
        PixelFormat::A1R5G5B5, 2, 1, {{0, 0, 255, 255}, {255, 0, 0, 0}}},
+      {"true colour passes over an unused 16-bit colour map",
+       Join(TgaHeader(2, 1, 1, 24, 0x20, 2, 16), {0xFF, 0x7F, 0xFF, 0x7F, 1, 2, 3}), PixelFormat::R8G8B8, 1, 1,
+       {{1, 2, 3, 255}}},
+      {"16-bit colour map", Join(TgaHeader(1, 2, 1, 8, 0x20, 2, 16), {0x1F, 0x00, 0xE0, 0x03, 1, 0}),
+       PixelFormat::X1R5G5B5, 2, 1, {{0, 255, 0, 255}, {255, 0, 0, 255}}},
   };
   for (const PictureCase& c : cases) ExpectPicture(c);
 }
@@ -91,6 +96,17 @@ TEST(TgaDecoder, RejectsDamagedFiles) {
       {"run past the picture", Join(TgaHeader(10, 2, 1, 24, 0), {0x85, 1, 2, 3}), DecodeStatus::Corrupt},
       {"packets cut short", Join(TgaHeader(10, 2, 1, 24, 0), {0x00, 1, 2}), DecodeStatus::Corrupt},
       {"colour map cut short", Join(TgaHeader(1, 1, 1, 8, 0, 4, 24), {0, 0, 255}), DecodeStatus::Corrupt},
+      {"unused colour map cut short", Join(TgaHeader(2, 1, 1, 24, 0, 4, 24), {0, 0, 255}), DecodeStatus::Corrupt},
+      {"colour map entries of 12 bits", Join(TgaHeader(1, 1, 1, 8, 0, 1, 12), {0, 0, 0}), DecodeStatus::UnknownFormat},
+      // Found by the picture fuzzer: a true-colour file with a colour map of 0-bit entries read
+      // one byte past its end.
+      {"true colour, colour map of 0-bit entries",
+       {0x01, 0x01, 0x02, 0x00, 0x18, 0x00, 0x01, 0x00, 0x00, 0x0f, 0x08, 0x02, 0x00, 0x08, 0x02, 0x00, 0x18, 0x00,
+        0x00},
+       DecodeStatus::UnknownFormat},
+      {"run-length grey, colour map of 0-bit entries",
+       {0x00, 0x01, 0x0b, 0x00, 0x00, 0x00, 0x18, 0x00, 0x00, 0x02, 0x00, 0xff, 0x0f, 0x00, 0x02, 0x00, 0x08, 0x00},
+       DecodeStatus::UnknownFormat},
       {"unknown image type", TgaHeader(5, 1, 1, 24, 0), DecodeStatus::UnknownFormat},
       {"zero width", TgaHeader(2, 0, 1, 24, 0), DecodeStatus::UnknownFormat},
       {"odd pixel size", TgaHeader(2, 1, 1, 17, 0), DecodeStatus::UnknownFormat},
@@ -123,6 +139,21 @@ Bytes Bmp(std::int32_t width, std::int32_t height, std::uint16_t bits, std::uint
   return Join(Join(out, extra), pixels);
 }
 
+// A bitmap with the 12-byte core header, two pixels wide and one high: its palette entries
+// have 3 bytes.
+Bytes CoreBmp(std::uint16_t bits, const Bytes& palette, const Bytes& pixels) {
+  Bytes out = {'B', 'M'};
+  Append32(out, static_cast<std::uint32_t>(26 + palette.size() + pixels.size()));
+  Append32(out, 0);
+  Append32(out, static_cast<std::uint32_t>(26 + palette.size()));
+  Append32(out, 12);
+  Append16(out, 2);
+  Append16(out, 1);
+  Append16(out, 1);
+  Append16(out, bits);
+  return Join(Join(out, palette), pixels);
+}
+
 TEST(BmpDecoder, ReadsEveryPixelLayout) {
   const Bytes redBlue = {0, 0, 255, 0, 255, 0, 0, 0};  // palette: red, blue
   const Bytes masks565 = {0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0};
@@ -147,6 +178,8 @@ TEST(BmpDecoder, ReadsEveryPixelLayout) {
        {{0, 0, 255, 255}, {255, 0, 0, 255}}},
       {"16-bit default 555", Bmp(1, 1, 16, 0, 0, {}, {0xE0, 0x03, 0, 0}), PixelFormat::X1R5G5B5, 1, 1,
        {{0, 255, 0, 255}}},
+      {"core header, palette of 3-byte entries", CoreBmp(1, {0, 0, 255, 255, 0, 0}, {0x40, 0, 0, 0}),
+       PixelFormat::X8R8G8B8, 2, 1, {{0, 0, 255, 255}, {255, 0, 0, 255}}},
   };
   for (const PictureCase& c : cases) ExpectPicture(c);
 }
@@ -168,6 +201,9 @@ TEST(BmpDecoder, RejectsDamagedFiles) {
       {"RLE8 on a 4-bit bitmap", Bmp(1, 1, 4, 1, 2, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 1}), DecodeStatus::Corrupt},
       {"RLE literal run cut short", Bmp(4, 1, 8, 1, 2, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 4, 1}), DecodeStatus::Corrupt},
       {"palette cut short", Bmp(1, 1, 8, 0, 200, {}, {0, 0, 0, 0}), DecodeStatus::Corrupt},
+      {"full palette of an 8-bit bitmap cut short", Bmp(1, 1, 8, 0, 0, Bytes(200, 0), {0, 0, 0, 0}),
+       DecodeStatus::Corrupt},
+      {"core header palette cut short", CoreBmp(1, {0, 0, 255, 255}, {}), DecodeStatus::Corrupt},
       {"too wide", Bmp(100000, 1, 24, 0, 0, {}, {0, 0, 0, 0}), DecodeStatus::TooLarge},
       {"header cut short", Bytes{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0},
        DecodeStatus::Corrupt},

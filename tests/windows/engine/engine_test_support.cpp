@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "geometry_buffers.h"
+#include "message_pump.h"
 #include "texture_manager.h"
 
 namespace {
@@ -41,8 +42,7 @@ HWND CreateTestWindow(int width, int height, DWORD style) {
   AdjustWindowRect(&rect, style, FALSE);
   HWND window = CreateWindowExA(0, kTestWindowClass, "Engine test", style, 0, 0, rect.right - rect.left,
                                 rect.bottom - rect.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+  PumpMessages();
   return window;
 }
 

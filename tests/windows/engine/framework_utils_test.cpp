@@ -132,10 +132,10 @@ TEST(MediaFileTest, LocatesByOwnNameOrFails) {
 
 TEST(MediaFileTest, SamplesFolderFromTheRegistry) {
   HKEY key = nullptr;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\DirectX", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                      &key, nullptr) != ERROR_SUCCESS) {
-    GTEST_SKIP() << "HKEY_LOCAL_MACHINE is not writable";
-  }
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\DirectX", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS)
+      << "HKEY_LOCAL_MACHINE is not writable";
   RegSetValueExA(key, "DX8SDK Samples Path", 0, REG_SZ, reinterpret_cast<const BYTE*>("C:\\Samples"), 11);
   EXPECT_STREQ(GetSamplesMediaFolder(), "C:\\Samples\\Media\\");
   RegDeleteValueA(key, "DX8SDK Samples Path");
@@ -183,6 +183,5 @@ TEST(TraceTest, ReturnsTheStatus) {
   EXPECT_EQ(TraceToDebugger("file.cpp", 12, E_FAIL, "message"), E_FAIL);
   const std::string longName(1000, 'f');
   EXPECT_EQ(TraceToDebugger(longName.c_str(), 1, 5, nullptr), 5);
-  EmptyRoutine();
 }
 }  // namespace

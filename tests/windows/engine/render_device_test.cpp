@@ -1,5 +1,6 @@
-// Device creation from the settings: present parameters of every case from a scripted
-// Direct3D object, real devices in the Wine virtual desktop, the gamma ramps and the reset.
+// Device creation from the settings: present parameters of every case from a Direct3D object
+// whose answers the test overrides, real devices in the Wine virtual desktop, the gamma ramps
+// and the reset.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -29,9 +30,10 @@ class GammaRecordingDevice : public ForwardingDevice {
   std::vector<D3DGAMMARAMP> ramps_;
 };
 
-// Direct3D whose answers the test sets. CreateDevice records what it is asked for and hands out
-// a real windowed device in its place.
-class ScriptedDirect3D : public ForwardingDirect3D {
+// The real Direct3D with some answers set by the test (unlike the host tests' ScriptedDirect3D,
+// a fake of its own). CreateDevice records what it is asked for and hands out a real windowed
+// device in its place.
+class OverridingDirect3D : public ForwardingDirect3D {
  public:
   using ForwardingDirect3D::ForwardingDirect3D;
   HRESULT STDMETHODCALLTYPE GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override {
@@ -83,8 +85,8 @@ class RenderDeviceTest : public ::testing::Test {
     window = CreateTestWindow(640, 480, WS_POPUP | WS_VISIBLE);
     IDirect3D8* real = CreateDirect3DForTest();
     ASSERT_NE(real, nullptr);
-    scripted = new ScriptedDirect3D(real);
-    app.enumeration.direct3D = scripted;
+    overriding = new OverridingDirect3D(real);
+    app.enumeration.direct3D = overriding;
     app.mainWindow = window;
     app.forceWindowed = false;
     app.mode = SaverMode::Full;
@@ -104,26 +106,26 @@ class RenderDeviceTest : public ::testing::Test {
     if (app.device != nullptr) app.device->Release();
     app.device = nullptr;
     app.enumeration.direct3D = nullptr;
-    scripted->Release();
+    overriding->Release();
     DestroyWindow(window);
   }
-  const D3DPRESENT_PARAMETERS& Requested(size_t i = 0) const { return scripted->requests.at(i); }
+  const D3DPRESENT_PARAMETERS& Requested(size_t i = 0) const { return overriding->requests.at(i); }
   D3DFORMAT DesktopFormat() const {
     D3DDISPLAYMODE mode{};
-    scripted->inner()->GetAdapterDisplayMode(0, &mode);
+    overriding->inner()->GetAdapterDisplayMode(0, &mode);
     return mode.Format;
   }
 
   SaverApplication app;
   HWND window = nullptr;
-  ScriptedDirect3D* scripted = nullptr;
+  OverridingDirect3D* overriding = nullptr;
 };
 
 TEST_F(RenderDeviceTest, DesktopSettingsGiveTheWindowSizeInTheDesktopFormat) {
   app.settings.UseDesktopSettings = 1;
   app.settings.VSYNC = 0;
   ASSERT_EQ(app.CreateRenderDevice(window), 0);
-  ASSERT_EQ(scripted->requests.size(), 1u);
+  ASSERT_EQ(overriding->requests.size(), 1u);
   const D3DPRESENT_PARAMETERS& p = Requested();
   EXPECT_FALSE(p.Windowed);
   EXPECT_EQ(p.SwapEffect, D3DSWAPEFFECT_DISCARD);
@@ -138,8 +140,8 @@ TEST_F(RenderDeviceTest, DesktopSettingsGiveTheWindowSizeInTheDesktopFormat) {
   EXPECT_EQ(p.AutoDepthStencilFormat, D3DFMT_D24X8);
   EXPECT_EQ(p.hDeviceWindow, nullptr);
   EXPECT_EQ(p.Flags, 0u);
-  EXPECT_EQ(scripted->behaviours[0], static_cast<DWORD>(D3DCREATE_MIXED_VERTEXPROCESSING));
-  EXPECT_FALSE(scripted->multisampleCheckedWindowed);
+  EXPECT_EQ(overriding->behaviours[0], static_cast<DWORD>(D3DCREATE_MIXED_VERTEXPROCESSING));
+  EXPECT_FALSE(overriding->multisampleCheckedWindowed);
   // The managers are bound to the new device and the loading quad exists.
   EXPECT_EQ(textureManager.device, app.device);
   EXPECT_EQ(geometryBuffers.device, app.device);
@@ -148,7 +150,7 @@ TEST_F(RenderDeviceTest, DesktopSettingsGiveTheWindowSizeInTheDesktopFormat) {
 
 TEST_F(RenderDeviceTest, A24BitDesktopRunsIn16Bits) {
   app.settings.UseDesktopSettings = 1;
-  scripted->desktopFormat = D3DFMT_R8G8B8;
+  overriding->desktopFormat = D3DFMT_R8G8B8;
   ASSERT_EQ(app.CreateRenderDevice(window), 0);
   EXPECT_EQ(Requested().BackBufferFormat, D3DFMT_R5G6B5);
   EXPECT_EQ(Requested().BackBufferCount, 3u);
@@ -189,7 +191,7 @@ TEST_F(RenderDeviceTest, TestModeMakesAWindowedDeviceOfTheClientSize) {
     ResetEngineGlobals();
     if (app.device != nullptr) app.device->Release();
     app.device = nullptr;
-    scripted->requests.clear();
+    overriding->requests.clear();
     app.mode = SaverMode::Test;
     app.settings.UseDesktopSettings = 1;
     app.settings.VSYNC = c.vsync;
@@ -202,16 +204,16 @@ TEST_F(RenderDeviceTest, TestModeMakesAWindowedDeviceOfTheClientSize) {
     EXPECT_EQ(p.BackBufferWidth, 640u);
     EXPECT_EQ(p.BackBufferHeight, 480u);
     EXPECT_EQ(p.BackBufferFormat, DesktopFormat());
-    EXPECT_TRUE(scripted->multisampleCheckedWindowed);
+    EXPECT_TRUE(overriding->multisampleCheckedWindowed);
   }
 }
 
 TEST_F(RenderDeviceTest, UnfitDepthAndMultisampleAreReplaced) {
   app.settings.UseDesktopSettings = 1;
-  scripted->depthMatches = false;
-  scripted->multisampleAccepted = false;
+  overriding->depthMatches = false;
+  overriding->multisampleAccepted = false;
   ASSERT_EQ(app.CreateRenderDevice(window), 0);
-  EXPECT_EQ(scripted->checkedDepth, D3DFMT_D24X8);
+  EXPECT_EQ(overriding->checkedDepth, D3DFMT_D24X8);
   EXPECT_EQ(Requested().AutoDepthStencilFormat, D3DFMT_D16);
   EXPECT_EQ(Requested().MultiSampleType, D3DMULTISAMPLE_NONE);
 }
@@ -231,20 +233,20 @@ TEST_F(RenderDeviceTest, VertexProcessingFollowsTheCaps) {
     ResetEngineGlobals();
     if (app.device != nullptr) app.device->Release();
     app.device = nullptr;
-    scripted->behaviours.clear();
+    overriding->behaviours.clear();
     app.enumeration.adapters[0].caps.DevCaps = c.devCaps;
     app.enumeration.adapters[0].caps.VertexShaderVersion = c.shaderVersion;
     ASSERT_EQ(app.CreateRenderDevice(window), 0);
-    EXPECT_EQ(scripted->behaviours.at(0), c.expected) << std::hex << c.devCaps << " " << c.shaderVersion;
+    EXPECT_EQ(overriding->behaviours.at(0), c.expected) << std::hex << c.devCaps << " " << c.shaderVersion;
   }
 }
 
 TEST_F(RenderDeviceTest, SafeModeRetryKeepsTheOtherFields) {
   app.settings.UseDesktopSettings = 1;
   app.settings.VSYNC = 1;
-  scripted->failuresLeft = 1;
+  overriding->failuresLeft = 1;
   ASSERT_EQ(app.CreateRenderDevice(window), 0);
-  ASSERT_EQ(scripted->requests.size(), 2u);
+  ASSERT_EQ(overriding->requests.size(), 2u);
   const D3DPRESENT_PARAMETERS& retry = Requested(1);
   EXPECT_EQ(retry.BackBufferWidth, 640u);
   EXPECT_EQ(retry.BackBufferHeight, 480u);
@@ -254,14 +256,14 @@ TEST_F(RenderDeviceTest, SafeModeRetryKeepsTheOtherFields) {
   EXPECT_EQ(retry.BackBufferCount, 3u);
   EXPECT_EQ(retry.SwapEffect, D3DSWAPEFFECT_COPY);
   EXPECT_FALSE(retry.Windowed);
-  EXPECT_EQ(scripted->behaviours[1], static_cast<DWORD>(D3DCREATE_SOFTWARE_VERTEXPROCESSING));
+  EXPECT_EQ(overriding->behaviours[1], static_cast<DWORD>(D3DCREATE_SOFTWARE_VERTEXPROCESSING));
   // The stored parameters are those of the device that was made, for a later reset.
   EXPECT_EQ(app.presentParameters.BackBufferWidth, 640u);
 }
 
 TEST_F(RenderDeviceTest, TestModeRetryStaysAWindowedDevice) {
   app.mode = SaverMode::Test;
-  scripted->failuresLeft = 1;
+  overriding->failuresLeft = 1;
   ASSERT_EQ(app.CreateRenderDevice(window), 0);
   const D3DPRESENT_PARAMETERS& retry = Requested(1);
   EXPECT_TRUE(retry.Windowed);
@@ -272,18 +274,18 @@ TEST_F(RenderDeviceTest, TestModeRetryStaysAWindowedDevice) {
 }
 
 TEST_F(RenderDeviceTest, NoDeviceAtAllGives2) {
-  scripted->failuresLeft = 2;
+  overriding->failuresLeft = 2;
   EXPECT_EQ(app.CreateRenderDevice(window), 2);
   EXPECT_EQ(app.device, nullptr);
-  EXPECT_EQ(scripted->requests.size(), 2u);
+  EXPECT_EQ(overriding->requests.size(), 2u);
   EXPECT_EQ(textureManager.device, nullptr);
 }
 
 TEST_F(RenderDeviceTest, UnreadableDesktopMode) {
-  scripted->displayModeFails = true;
+  overriding->displayModeFails = true;
   app.settings.UseDesktopSettings = 1;
   EXPECT_EQ(app.CreateRenderDevice(window), 1);
-  EXPECT_TRUE(scripted->requests.empty());
+  EXPECT_TRUE(overriding->requests.empty());
   app.mode = SaverMode::Test;
   app.settings.UseDesktopSettings = 0;
   EXPECT_EQ(app.CreateRenderDevice(window), 1);  // a windowed device needs the desktop format
@@ -303,7 +305,7 @@ TEST_F(RenderDeviceTest, GammaRampFromTheSettingAndIdentityAtShutdown) {
     app.device = nullptr;
     app.settings.GmCntrl = c.g;
     ASSERT_EQ(app.CreateRenderDevice(window), 0);
-    GammaRecordingDevice* device = scripted->lastDevice;
+    GammaRecordingDevice* device = overriding->lastDevice;
     ASSERT_EQ(device->ramps_.size(), 1u);
     EXPECT_EQ(device->flags_[0], static_cast<DWORD>(D3DSGR_CALIBRATE));
     const D3DGAMMARAMP& ramp = device->ramps_[0];
@@ -312,9 +314,9 @@ TEST_F(RenderDeviceTest, GammaRampFromTheSettingAndIdentityAtShutdown) {
     EXPECT_EQ(ramp.blue[255], c.last);
   }
   // Shutdown puts back 256 i on every channel; it also releases the device and Direct3D.
-  GammaRecordingDevice* device = scripted->lastDevice;
+  GammaRecordingDevice* device = overriding->lastDevice;
   device->AddRef();
-  scripted->AddRef();
+  overriding->AddRef();
   app.ShutdownSaver();
   EXPECT_EQ(app.device, nullptr);
   ASSERT_EQ(device->ramps_.size(), 2u);

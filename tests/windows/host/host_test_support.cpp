@@ -2,20 +2,6 @@
 
 #include <chrono>
 
-void DeleteRegistryTree(HKEY root, const char* path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-  char child[256];
-  for (;;) {
-    DWORD size = sizeof(child);
-    if (RegEnumKeyExA(key, 0, child, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    const std::string childPath = std::string(path) + "\\" + child;
-    DeleteRegistryTree(root, childPath.c_str());
-  }
-  RegCloseKey(key);
-  RegDeleteKeyA(root, path);
-}
-
 void CleanRegistry::Clear() {
   for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
     DeleteRegistryTree(root, kSettingsKey);
@@ -25,14 +11,6 @@ void CleanRegistry::Clear() {
 
 CleanRegistry::CleanRegistry() { Clear(); }
 CleanRegistry::~CleanRegistry() { Clear(); }
-
-void PumpMessages() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
 
 namespace {
 struct BoxSearch {

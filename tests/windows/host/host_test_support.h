@@ -7,10 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "message_pump.h"
+#include "registry_keys.h"
 #include "saver_application.h"
-
-// Removes a registry key with all its subkeys; a missing key is fine.
-void DeleteRegistryTree(HKEY root, const char* path);
 
 // Clears the saver's per-user and per-machine keys (settings and cars) on entry and exit.
 class CleanRegistry {
@@ -19,9 +18,6 @@ class CleanRegistry {
   ~CleanRegistry();
   static void Clear();
 };
-
-// Dispatches every message waiting for this thread.
-void PumpMessages();
 
 // Watches for message boxes of this process on a thread of its own, records their caption and
 // text and closes them with OK, so that code which shows one can run inside a test.

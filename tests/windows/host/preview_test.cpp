@@ -127,9 +127,9 @@ TEST(Preview, ChildFillsTheParentAndTheStartUpWaitsHalfASecond) {
   PumpMessages();
 }
 
-TEST(Preview, TheProgramPictureWhenItIsBuiltIn) {
+TEST(Preview, TheProgramPictureIsBuiltIn) {
   HBITMAP picture = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(432));
-  if (picture == nullptr) GTEST_SKIP() << "the preview picture is not among this build's resources";
+  ASSERT_NE(picture, nullptr) << "the preview picture is not among this build's resources";
   BITMAP size{};
   GetObjectA(picture, sizeof(size), &size);
   EXPECT_EQ(size.bmWidth, 155);

@@ -45,15 +45,6 @@ StoredValue QueryStored(HKEY root, const char* path, const char* name) {
   return stored;
 }
 
-DWORD ValueCount(HKEY root, const char* path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
-  DWORD count = 0;
-  RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr);
-  RegCloseKey(key);
-  return count;
-}
-
 std::string CarKey(const char* root, const char* car) { return std::string(root) + "\\" + car; }
 
 class SettingsStoreTest : public ::testing::Test {
@@ -197,7 +188,7 @@ TEST_F(SettingsStoreTest, WritesTheSixteenValues) {
     EXPECT_EQ(stored.number, value) << name;
   }
   // Nothing else: no "CCar", no camera values, no car.
-  EXPECT_EQ(ValueCount(HKEY_CURRENT_USER, kSettingsKey), 16u);
+  EXPECT_EQ(RegistryValueCount(HKEY_CURRENT_USER, kSettingsKey), 16u);
 
   // Read back, the record is the same.
   RecordingSaver reader;

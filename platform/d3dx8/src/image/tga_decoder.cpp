@@ -48,20 +48,24 @@ void ConvertColour(const std::uint8_t* bytes, unsigned bits, bool keepAlpha, std
       pixel[0] = bytes[0], pixel[1] = bytes[1], pixel[2] = bytes[2];
       pixel[3] = keepAlpha ? bytes[3] : 255;
       break;
-    default:  // 8-bit grey
+    default:  // 8-bit grey; the header check lets no other size through
       pixel[0] = pixel[1] = pixel[2] = bytes[0], pixel[3] = 255;
       break;
   }
 }
 
+bool ValidMapEntryBits(unsigned bits) { return bits == 15 || bits == 16 || bits == 24 || bits == 32; }
+
 bool ValidHeader(const TgaHeader& h) {
   if (h.colourMapType > 1) return false;
+  // A colour map, also one that a true-colour or grey picture carries unused, has entries of
+  // a size that ConvertColour reads; any other size is no TGA file.
+  if (h.colourMapType == 1 && !ValidMapEntryBits(h.mapEntryBits)) return false;
   const unsigned type = h.BaseType();
   if ((h.imageType & ~0x0Bu) != 0 || type < 1 || type > 3) return false;
   if (h.width == 0 || h.height == 0) return false;
   if (type == 1) {
     if (h.colourMapType != 1 || h.pixelBits != 8) return false;
-    if (h.mapEntryBits != 15 && h.mapEntryBits != 16 && h.mapEntryBits != 24 && h.mapEntryBits != 32) return false;
   } else if (type == 2) {
     if (h.pixelBits != 15 && h.pixelBits != 16 && h.pixelBits != 24 && h.pixelBits != 32) return false;
   } else if (h.pixelBits != 8) {
@@ -82,17 +86,19 @@ DecodeStatus DecodeTga(const std::uint8_t* data, std::size_t size, Image& out) {
 
   const bool keepAlpha = h.AlphaBits() > 0;
   std::size_t at = kHeaderSize + h.idLength;
-  // The colour map, converted once.
+  // The colour map: converted once for a colour-mapped picture, passed over in the others.
   std::vector<std::uint8_t> map;
   if (h.colourMapType == 1) {
     const unsigned entryBytes = (h.mapEntryBits + 7u) / 8;
-    if (!in.Has(at, std::size_t{h.mapLength} * entryBytes)) return DecodeStatus::Corrupt;
-    map.resize(std::size_t{h.mapLength} * 4);
-    for (unsigned i = 0; i < h.mapLength; ++i) {
-      ConvertColour(in.At(at + std::size_t{i} * entryBytes), h.mapEntryBits, keepAlpha,
-                    &map[std::size_t{i} * 4]);
+    const std::size_t mapBytes = std::size_t{h.mapLength} * entryBytes;
+    if (!in.Has(at, mapBytes)) return DecodeStatus::Corrupt;
+    if (h.BaseType() == 1) {
+      map.resize(std::size_t{h.mapLength} * 4);
+      for (unsigned i = 0; i < h.mapLength; ++i) {
+        ConvertColour(in.At(at + std::size_t{i} * entryBytes), h.mapEntryBits, keepAlpha, &map[std::size_t{i} * 4]);
+      }
     }
-    at += std::size_t{h.mapLength} * entryBytes;
+    at += mapBytes;
   }
 
   const unsigned pixelBytes = (h.pixelBits + 7u) / 8;
