@@ -111,9 +111,9 @@ void TZentraApp::CreateControls() {
 
   // Below the tabs, and the bottom row.
   spSkinLinkLabel3.Create(this, kWebSiteText, (kFormClientWidth - 100) / 2, 330, 100, 16);
-  Button1.Create(this, "OK", 12, 361, 97, 25, IDOK);
+  Button1.Create(this, "OK", 4, 361, 97, 25, IDOK);
   Button9.Create(this, "Preview", (kFormClientWidth - 169) / 2, 361, 169, 25);
-  Button8.Create(this, "Cancel", kFormClientWidth - 12 - 97, 361, 97, 25, IDCANCEL);
+  Button8.Create(this, "Cancel", kFormClientWidth - 4 - 97, 361, 97, 25, IDCANCEL);
 
   Color1.caption = "Set color";
   Color1.color = 0;

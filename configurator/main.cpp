@@ -20,6 +20,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     ZentraApp->CreateForm();
     ShowWindow(ZentraApp->Handle(), SW_SHOWNORMAL);
     UpdateWindow(ZentraApp->Handle());
+    // The keyboard starts on the strip of tabs.
+    SetFocus(ZentraApp->PageControl1.StripHandle());
     ZentraApp->Run();
   } catch (const std::exception& error) {
     ShowException(error.what());

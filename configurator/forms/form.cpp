@@ -115,6 +115,18 @@ LRESULT TForm::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_NCLBUTTONDBLCLK:
       return 0;
+    case WM_ACTIVATE:
+      // The focus leaves with the form and comes back to the same control (the first Tab stop
+      // the first time).
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(handle_, focus)) lastFocus_ = focus;
+      } else {
+        HWND target = lastFocus_ != nullptr && IsWindow(lastFocus_) ? lastFocus_ : GetNextDlgTabItem(handle_, nullptr, FALSE);
+        if (target != nullptr) SetFocus(target);
+      }
+      PaintFrame();
+      return 0;
     case WM_CLOSE:
       Close();
       return 0;

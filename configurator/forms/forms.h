@@ -74,6 +74,7 @@ class TPanel : public TControl {
 
  protected:
   virtual void Paint(HDC dc, const RECT& client);
+  void FrameListBoxes(HDC dc);
 };
 
 class TForm : public TPanel {
@@ -100,6 +101,7 @@ class TForm : public TPanel {
   void PaintFrame();
   RECT MinimiseBox() const;
   bool minimiseHot_ = false;
+  HWND lastFocus_ = nullptr;
 };
 
 class TPageControl;
@@ -248,6 +250,7 @@ class TComboBox : public TControl {
 class TListBox : public TControl {
  public:
   void Create(TControl* parent, int x, int y, int width, int height);
+  void Command(WORD code) override;
   void DrawItem(const DRAWITEMSTRUCT& item) override;
   void AddItem(const std::string& text);
   void InsertItem(int index, const std::string& text);

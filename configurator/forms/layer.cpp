@@ -182,6 +182,21 @@ LRESULT TPanel::Message(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-void TPanel::Paint(HDC dc, const RECT& client) { skin::Fill(dc, client, skin::kPageBack); }
+void TPanel::Paint(HDC dc, const RECT& client) {
+  skin::Fill(dc, client, skin::kPageBack);
+  FrameListBoxes(dc);
+}
+
+void TPanel::FrameListBoxes(HDC dc) {
+  // List boxes have no border of their own: the skin's frame goes around them.
+  for (HWND child = GetWindow(handle_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (dynamic_cast<TListBox*>(FromHandle(child)) == nullptr) continue;
+    RECT rect;
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, handle_, reinterpret_cast<POINT*>(&rect), 2);
+    InflateRect(&rect, 1, 1);
+    skin::Frame(dc, rect, GetFocus() == child ? skin::kAccent : skin::kFrame);
+  }
+}
 
 }  // namespace forms

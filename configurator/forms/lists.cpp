@@ -121,9 +121,14 @@ void TComboBox::DrawItem(const DRAWITEMSTRUCT& item) {
 
 void TListBox::Create(TControl* parent, int x, int y, int width, int height) {
   CreateWindowFor("LISTBOX", "",
-                  WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
+                  WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
                       LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
                   0, parent, x, y, width, height);
+}
+
+void TListBox::Command(WORD code) {
+  // The frame that the parent draws shows the focus.
+  if (code == LBN_SETFOCUS || code == LBN_KILLFOCUS) InvalidateRect(GetParent(handle_), nullptr, FALSE);
 }
 
 void TListBox::DrawItem(const DRAWITEMSTRUCT& item) {

@@ -185,7 +185,10 @@ void TTabSheet::Create(TPageControl* pageControl, const char* caption) {
   pageControl->AddPage(this);
 }
 
-void TTabSheet::Paint(HDC dc, const RECT& client) { skin::Fill(dc, client, skin::kPageBack); }
+void TTabSheet::Paint(HDC dc, const RECT& client) {
+  skin::Fill(dc, client, skin::kPageBack);
+  FrameListBoxes(dc);
+}
 
 void TGroupBox::Create(TControl* parent, const char* caption, int x, int y, int width, int height) {
   CreateWindowFor(kLayerClass, caption, WS_VISIBLE | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, parent, x, y, width,
@@ -204,6 +207,7 @@ void TGroupBox::Paint(HDC dc, const RECT& client) {
   skin::Fill(dc, {10, 0, 10 + size.cx + 10, 15}, skin::kPageBack);
   skin::Text(dc, caption.c_str(), {15, 0, 15 + size.cx + 2, 15}, skin::kAccent, DT_SINGLELINE | DT_VCENTER,
              skin::BoldFont());
+  FrameListBoxes(dc);
 }
 
 }  // namespace forms

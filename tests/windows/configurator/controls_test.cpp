@@ -113,7 +113,7 @@ TEST_F(ControlsTest, ListBoxInsertsDeletesAndSelects) {
   EXPECT_EQ(list.Item(0), "b");
 }
 
-TEST_F(ControlsTest, EnterPressesTheFocusedButtonAndAltF4ClosesTheForm) {
+TEST_F(ControlsTest, EnterPressesTheFocusedButtonEscapeCancelsAltF4Closes) {
   forms::TButton button;
   button.Create(&sheet, "press", 10, 10, 80, 25);
   int pressed = 0, closes = 0;
@@ -124,6 +124,15 @@ TEST_F(ControlsTest, EnterPressesTheFocusedButtonAndAltF4ClosesTheForm) {
   SetFocus(button.Handle());
   MSG enter{button.Handle(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
   form.HandleMessage(enter);
+  EXPECT_EQ(pressed, 1);
+  // Escape presses the form's Cancel button, as in every dialog.
+  forms::TButton cancel;
+  cancel.Create(&form, "Cancel", 100, 170, 80, 25, IDCANCEL);
+  int cancelled = 0;
+  cancel.OnClick = [&](forms::TControl*) { ++cancelled; };
+  MSG escape{button.Handle(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+  form.HandleMessage(escape);
+  EXPECT_EQ(cancelled, 1);
   EXPECT_EQ(pressed, 1);
   MSG altF4{button.Handle(), WM_SYSKEYDOWN, VK_F4, 0x20000000, 0, {}};
   form.HandleMessage(altF4);
