@@ -116,6 +116,11 @@ wineserver -p >/dev/null 2>&1
 trap 'wineserver -k >/dev/null 2>&1' EXIT
 install_system || { echo "FAILED: installation" >&2; exit 1; }
 wine reg delete "$settings_key" /f >/dev/null 2>&1
+# A playlist of three tracks, so that the "Music" tab shows a list.
+installed="$WINEPREFIX/drive_c/Program Files/Orvanta 3D Halden"
+printf '%s\r\n' 'C:\Music\Nightfall Drive.mp3' 'C:\Music\Chrome Horizon.ogg' 'D:\Audio\Showroom Loop.wav' \
+  >"$installed/PlayList.pla"
+playlist_before=$(md5sum <"$installed/PlayList.pla")
 
 echo "== every tab, a check box, a track bar, OK"
 open_configurator || exit 1
@@ -131,20 +136,25 @@ keys Right
 shot 5-music
 keys Right
 shot 6-about
-keys Left Left
+# The car list dropped down (Tab from the tabs to the car list, Alt+Down), closed again.
+keys Home Tab alt+Down
+shot 7-cars-list-open
+keys Escape shift+Tab
+keys Right Right Right
 # "Miscellaneous": Tab moves into the page, to "Show Time"; Space switches it off.
 keys Tab space
-shot 7-miscellaneous-changed
+shot 8-miscellaneous-changed
 # "Graphics" by mouse: its tab, then the gamma bar's left end (the bar steps down a page at a time).
 keys shift+Tab Left
 for _ in 1 2 3 4 5 6 7 8 9 10; do click_at 30 166; done
-shot 8-graphics-changed
+shot 9-graphics-changed
 click_at 52 373   # OK
 wait_for_end "after OK"
 expect_value ShowTime 1 "OK"
 expect_value GmCntrl 10 "OK"
 expect_value ShowHelp 2 "OK"
 expect_value CamSpeed 30 "OK"
+[ "$(md5sum <"$installed/PlayList.pla")" = "$playlist_before" ] || fail "OK wrote the playlist"
 
 echo "== closing the window restores the start values"
 open_configurator || exit 1
@@ -182,7 +192,7 @@ else
   width=$(xwininfo -id "$saver" | awk '/^  Width/ {print $2}')
   height=$(xwininfo -id "$saver" | awk '/^  Height/ {print $2}')
   [ "$width" = 1024 ] && [ "$height" = 768 ] || fail "the saver's window is ${width}x${height}, not full screen"
-  import -window root "$shots/9-preview-saver.png" 2>/dev/null
+  import -window root "$shots/10-preview-saver.png" 2>/dev/null
   # Preview wrote the settings before starting the saver.
   expect_value ShowHelp 2 "Preview"
   # Any other key ends the saver in full-screen mode.
