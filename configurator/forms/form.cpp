@@ -1,6 +1,8 @@
 // The form: a top-level window with the skin's own frame (a caption bar with a minimise button,
 // a thin border), fixed in size and place, and the message loop with keyboard navigation.
 #include "forms.h"
+
+#include <vector>
 #include "layer_internal.h"
 #include "skin.h"
 
@@ -164,6 +166,26 @@ void TForm::HandleMessage(MSG& message) {
           return;
         }
       }
+    }
+    const bool arrow = message.wParam == VK_LEFT || message.wParam == VK_RIGHT || message.wParam == VK_UP ||
+                       message.wParam == VK_DOWN;
+    if (auto* radio = dynamic_cast<TRadioButton*>(focused); radio != nullptr && arrow) {
+      // The arrows move through a group of radio buttons and check the one they reach.
+      std::vector<TRadioButton*> group;
+      for (HWND w = GetWindow(GetParent(radio->Handle()), GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+        auto* other = dynamic_cast<TRadioButton*>(FromHandle(w));
+        if (other != nullptr && other->groupIndex == radio->groupIndex && other->Enabled()) group.push_back(other);
+      }
+      const int count = static_cast<int>(group.size());
+      int index = 0;
+      while (index < count && group[index] != radio) ++index;
+      if (count > 1 && index < count) {
+        const bool forward = message.wParam == VK_RIGHT || message.wParam == VK_DOWN;
+        TRadioButton* next = group[(index + (forward ? 1 : count - 1)) % count];
+        SetFocus(next->Handle());
+        next->SetChecked(true);
+      }
+      return;
     }
     if (message.wParam == VK_RETURN && focused != nullptr) {
       if (auto* button = dynamic_cast<TButton*>(focused)) {

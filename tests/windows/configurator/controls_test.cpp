@@ -61,6 +61,27 @@ TEST_F(ControlsTest, RadioButtonFiresWhenCheckedAndUnchecksItsGroupSilently) {
   EXPECT_EQ(aClicks, 2);
 }
 
+TEST_F(ControlsTest, ArrowsMoveThroughARadioGroupAndCheck) {
+  forms::TRadioButton a, b, c;
+  a.Create(&sheet, "a", 5, 20, 100, 20, 1);
+  b.Create(&sheet, "b", 5, 45, 100, 20, 1);
+  c.Create(&sheet, "c", 5, 70, 100, 20, 1);
+  a.SetChecked(true);
+  page.SetActivePage(&sheet);
+  ShowWindow(form.Handle(), SW_SHOW);
+  SetFocus(a.Handle());
+  MSG down{a.Handle(), WM_KEYDOWN, VK_DOWN, 0, 0, {}};
+  form.HandleMessage(down);
+  EXPECT_TRUE(b.Checked());
+  EXPECT_FALSE(a.Checked());
+  EXPECT_EQ(GetFocus(), b.Handle());
+  MSG up{b.Handle(), WM_KEYDOWN, VK_UP, 0, 0, {}};
+  form.HandleMessage(up);
+  form.HandleMessage(up);  // wraps round to the last
+  EXPECT_TRUE(c.Checked());
+  ShowWindow(form.Handle(), SW_HIDE);
+}
+
 TEST_F(ControlsTest, TrackBarClampsAndFiresOnlyOnAChange) {
   forms::TTrackBar bar;
   bar.Create(&sheet, 10, 10, 200, 30, 0, 75, 50);
