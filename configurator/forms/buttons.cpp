@@ -23,10 +23,30 @@ void PaintBoxCaption(const DRAWITEMSTRUCT& item, const std::string& caption, int
                                middle + half + 2});
   }
 }
+// Lights a push button up while the mouse is on it.
+LRESULT CALLBACK HotButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto original = reinterpret_cast<WNDPROC>(GetPropA(window, "HaldenButtonProc"));
+  auto* button = dynamic_cast<TButton*>(TControl::FromHandle(window));
+  if (button != nullptr && message == WM_MOUSEMOVE && !button->hot) {
+    button->hot = true;
+    TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, window, 0};
+    TrackMouseEvent(&track);
+    InvalidateRect(window, nullptr, FALSE);
+  } else if (button != nullptr && message == WM_MOUSELEAVE) {
+    button->hot = false;
+    InvalidateRect(window, nullptr, FALSE);
+  } else if (message == WM_NCDESTROY) {
+    RemovePropA(window, "HaldenButtonProc");
+    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+  }
+  return CallWindowProcA(original, window, message, wParam, lParam);
+}
 }  // namespace
 
 void TButton::Create(TControl* parent, const char* caption, int x, int y, int width, int height, int id) {
   CreateWindowFor("BUTTON", caption, WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, parent, x, y, width, height, id);
+  SetPropA(handle_, "HaldenButtonProc", reinterpret_cast<HANDLE>(GetWindowLongPtrA(handle_, GWLP_WNDPROC)));
+  SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HotButtonProc));
 }
 
 void TButton::Command(WORD code) {
@@ -43,14 +63,16 @@ void TButton::DrawItem(const DRAWITEMSTRUCT& item) {
   const bool enabled = (item.itemState & ODS_DISABLED) == 0;
   const bool pressed = (item.itemState & ODS_SELECTED) != 0;
   const bool focused = (item.itemState & ODS_FOCUS) != 0;
-  skin::Fill(dc, r, skin::kPageBack);
+  PaintParentBackground(this, dc);
   RECT face = r;
   if (pressed) {
     skin::RoundedBox(dc, face, RGB(24, 30, 44), skin::kAccent, 6);
   } else {
-    skin::RoundedBox(dc, face, skin::kButtonBottom, enabled && focused ? skin::kAccent : skin::kFrame, 6);
+    const bool lit = hot && enabled;
+    skin::RoundedBox(dc, face, lit ? skin::kButtonTop : skin::kButtonBottom,
+                     enabled && (focused || lit) ? skin::kAccent : skin::kFrame, 6);
     RECT top{face.left + 2, face.top + 2, face.right - 2, (face.top + face.bottom) / 2};
-    skin::VerticalGradient(dc, top, skin::kButtonTop, skin::kButtonBottom);
+    skin::VerticalGradient(dc, top, lit ? skin::kButtonHot : skin::kButtonTop, lit ? skin::kButtonTop : skin::kButtonBottom);
   }
   RECT text = r;
   if (pressed) OffsetRect(&text, 1, 1);
@@ -76,7 +98,7 @@ void TCheckBox::SetChecked(bool checked) {
 void TCheckBox::DrawItem(const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
   const bool enabled = (item.itemState & ODS_DISABLED) == 0;
-  skin::Fill(dc, item.rcItem, skin::kPageBack);
+  PaintParentBackground(this, dc);
   const int middle = (item.rcItem.top + item.rcItem.bottom) / 2;
   const RECT box{item.rcItem.left + 1, middle - 7, item.rcItem.left + 15, middle + 7};
   skin::RoundedBox(dc, box, skin::kFieldBack, enabled ? skin::kFrame : RGB(44, 52, 66), 4);
@@ -124,7 +146,7 @@ void TRadioButton::SetChecked(bool checked) {
 void TRadioButton::DrawItem(const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
   const bool enabled = (item.itemState & ODS_DISABLED) == 0;
-  skin::Fill(dc, item.rcItem, skin::kPageBack);
+  PaintParentBackground(this, dc);
   const int middle = (item.rcItem.top + item.rcItem.bottom) / 2;
   const RECT ring{item.rcItem.left + 1, middle - 7, item.rcItem.left + 15, middle + 7};
   skin::RoundedBox(dc, ring, skin::kFieldBack, enabled ? skin::kFrame : RGB(44, 52, 66), 14);

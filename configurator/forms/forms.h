@@ -71,6 +71,8 @@ class TControl {
 class TPanel : public TControl {
  public:
   LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Paints this panel's background as it lies behind `child` into the child's DC.
+  void PaintBackgroundFor(HDC dc, HWND child);
 
  protected:
   virtual void Paint(HDC dc, const RECT& client);
@@ -184,6 +186,7 @@ class TButton : public TControl {
   void DrawItem(const DRAWITEMSTRUCT& item) override;
   void Click();
   TNotifyEvent OnClick;
+  bool hot = false;  // the mouse is on the button
 };
 
 class TCheckBox : public TControl {

@@ -19,7 +19,7 @@ LRESULT TLabel::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       HDC dc = BeginPaint(handle_, &paint);
       RECT client;
       GetClientRect(handle_, &client);
-      skin::Fill(dc, client, skin::kPageBack);
+      PaintParentBackground(this, dc);
       const COLORREF text = !Enabled() ? skin::kTextDisabled : colour != 0xFFFFFFFF ? colour : skin::kText;
       skin::Text(dc, Caption().c_str(), client, text, alignment_ | DT_SINGLELINE | DT_VCENTER, font);
       EndPaint(handle_, &paint);
@@ -83,7 +83,7 @@ LRESULT TLinkLabel::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       HDC dc = BeginPaint(handle_, &paint);
       RECT client;
       GetClientRect(handle_, &client);
-      skin::Fill(dc, client, skin::kPageBack);
+      PaintParentBackground(this, dc);
       const COLORREF text = !Enabled() ? skin::kTextDisabled : active_ ? skin::kLinkActive : skin::kLink;
       RECT measured = client;
       skin::Text(dc, Caption().c_str(), measured, text, DT_SINGLELINE | DT_VCENTER, font);

@@ -187,6 +187,32 @@ void TPanel::Paint(HDC dc, const RECT& client) {
   FrameListBoxes(dc);
 }
 
+void TPanel::PaintBackgroundFor(HDC dc, HWND child) {
+  RECT rect;
+  GetWindowRect(child, &rect);
+  MapWindowPoints(nullptr, handle_, reinterpret_cast<POINT*>(&rect), 2);
+  POINT old;
+  SetWindowOrgEx(dc, rect.left, rect.top, &old);
+  RECT client;
+  GetClientRect(handle_, &client);
+  Paint(dc, client);
+  SetWindowOrgEx(dc, old.x, old.y, nullptr);
+}
+
+void PaintParentBackground(TControl* control, HDC dc) {
+  RECT client;
+  GetClientRect(control->Handle(), &client);
+  if (auto* panel = dynamic_cast<TPanel*>(TControl::FromHandle(GetParent(control->Handle())))) {
+    // Only the control's own area is painted.
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, client.left, client.top, client.right, client.bottom);
+    panel->PaintBackgroundFor(dc, control->Handle());
+    RestoreDC(dc, saved);
+  } else {
+    skin::Fill(dc, client, skin::kPageBack);
+  }
+}
+
 void TPanel::FrameListBoxes(HDC dc) {
   // List boxes have no border of their own: the skin's frame goes around them.
   for (HWND child = GetWindow(handle_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {

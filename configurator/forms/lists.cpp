@@ -20,7 +20,8 @@ void PaintListItem(const DRAWITEMSTRUCT& item, const std::string& text, bool fie
   HDC dc = item.hDC;
   const bool enabled = (item.itemState & ODS_DISABLED) == 0;
   const bool selected = (item.itemState & ODS_SELECTED) != 0 && !field;
-  skin::Fill(dc, item.rcItem, selected ? skin::kSelection : skin::kFieldBack);
+  const COLORREF selection = enabled ? skin::kSelection : RGB(38, 44, 56);
+  skin::Fill(dc, item.rcItem, selected ? selection : skin::kFieldBack);
   RECT textRect = item.rcItem;
   textRect.left += 5;
   skin::Text(dc, text.c_str(), textRect, !enabled ? skin::kTextDisabled : selected ? skin::kAccent : skin::kText,

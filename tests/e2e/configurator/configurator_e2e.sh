@@ -161,6 +161,7 @@ open_configurator || exit 1
 keys Right Right Right Tab space   # "Show Time" back on
 keys shift+Tab Right Tab           # "Music": "Enable Music" has the focus
 keys space
+shot 11-music-off
 xdotool key alt+F4
 wait_for_end "after Alt+F4"
 expect_value ShowTime 1 "close"
