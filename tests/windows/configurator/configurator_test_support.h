@@ -1,4 +1,4 @@
-// Shared pieces of the configurator's tests: a clean registry for each test, values written
+// Shared helpers of the configurator's tests: a clean registry for each test, values written
 // and read the way an installer and a user would see them, a scripted Direct3D adapter, and a
 // form made fresh for each case.
 #pragma once
