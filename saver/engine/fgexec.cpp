@@ -1,5 +1,7 @@
 #include "fgexec.h"
 
+#include <shellapi.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -67,7 +69,8 @@ int FGEXEC::Run(const char* commandLine) {
 
 int FGEXEC::OpenLink(const char* link) {
   if (useLibrary == 1 && openLinkFunction != nullptr) return openLinkFunction(link);
-  return 0;
+  const HINSTANCE result = ShellExecuteA(nullptr, nullptr, link, nullptr, nullptr, SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(result) > 32 ? 1 : 0;
 }
 
 bool BuildConfiguratorCommandLine(const char* installFolder,

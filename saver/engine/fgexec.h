@@ -1,9 +1,9 @@
 #pragma once
 #include <windows.h>
 
-// Starts another program: through the optional launch library "fgexec.dll" when it is present
-// (and the system is not Windows 98 or Me), otherwise through CreateProcessA.
-// One object serves one start: made, Run once, destroyed.
+// Starts another program or opens a link: through the optional launch library "fgexec.dll"
+// when it is present (and the system is not Windows 98 or Me), otherwise through the system
+// (CreateProcessA, ShellExecuteA). One object serves one start: made, used once, destroyed.
 class FGEXEC {
  public:
   using CreateProcessFunction = int(__stdcall*)(const char* commandLine);
@@ -16,7 +16,9 @@ class FGEXEC {
 
   // Non-zero when the program was started (or the launch library's result).
   int Run(const char* commandLine);
-  // Opens a link through the launch library; 0 when the library or its export is missing.
+  // Opens a link (a web or mail address, or a file): through the launch library's fgOpenLink
+  // (its result), else through ShellExecuteA with the default verb (non-zero when that
+  // succeeded).
   int OpenLink(const char* link);
 
   void LoadHelper();

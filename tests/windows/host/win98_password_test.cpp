@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "fgexec.h"
 #include "host_test_support.h"
 
 namespace {
@@ -140,4 +141,40 @@ int main(int argc, char** argv) {
   }
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
+}
+
+// On Windows 98 and Me the launch library is not used: a link opens through the system even
+// when "fgexec.dll" lies beside the program.
+TEST(Windows98Links, OpenThroughTheSystemEvenBesideTheLaunchLibrary) {
+  ASSERT_TRUE(ReportsWindows98());
+  char program[MAX_PATH];
+  GetModuleFileNameA(nullptr, program, MAX_PATH);
+  std::string programFolder(program);
+  programFolder.resize(programFolder.find_last_of('\\'));
+  const std::string library = programFolder + "\\fgexec.dll";
+  ASSERT_TRUE(CopyFileA((programFolder + "\\standins\\fgexec_standin.dll").c_str(), library.c_str(), FALSE));
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string folder = std::string(temp) + "win98 link";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  DeleteFileA((folder + "\\marker.txt").c_str());
+  DeleteFileA((folder + "\\fgexec_calls.txt").c_str());
+  const std::string target = folder + "\\link target.exe";
+  ASSERT_TRUE(CopyFileA((programFolder + "\\marker_program.exe").c_str(), target.c_str(), FALSE));
+  SetCurrentDirectoryA(folder.c_str());  // where the stand-in would note a call
+  {
+    FGEXEC launcher;
+    EXPECT_EQ(launcher.useLibrary, 0);
+    EXPECT_EQ(launcher.launchLibrary, nullptr);
+    EXPECT_EQ(launcher.OpenLink(target.c_str()), 1);
+  }
+  SetCurrentDirectoryA(programFolder.c_str());
+  bool started = false;
+  for (int i = 0; i < 200 && !started; ++i) {
+    started = GetFileAttributesA((folder + "\\marker.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!started) Sleep(50);
+  }
+  EXPECT_TRUE(started) << "the link did not open";
+  EXPECT_EQ(GetFileAttributesA((folder + "\\fgexec_calls.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  DeleteFileA(library.c_str());
 }

@@ -104,4 +104,29 @@ TEST(FGEXEC, FallsBackToTheSystemWhenTheLibraryLacksTheExport) {
   }
   EXPECT_TRUE(WaitForFile(folder + "\\marker.txt", 20000));
 }
+TEST(FGEXEC, OpensALinkThroughTheSystemWithoutTheLibrary) {
+  ASSERT_FALSE(FileExists(ProgramFolder() + "\\fgexec.dll"));
+  // A program opened as a link runs: ShellExecuteA with the default verb took it.
+  const std::string folder = PlaceMarkerProgram("open link folder");
+  const std::string link = folder + "\\Configure Orvanta 3D Halden.exe";
+  FGEXEC launcher;
+  EXPECT_EQ(launcher.useLibrary, 0);
+  EXPECT_EQ(launcher.OpenLink(link.c_str()), 1);
+  EXPECT_TRUE(WaitForFile(folder + "\\marker.txt", 20000));
+  EXPECT_EQ(launcher.OpenLink("C:\\no such folder\\nothing.exe"), 0);
+}
+
+TEST(FGEXEC, OpensALinkThroughTheLaunchLibraryWhenPresent) {
+  LaunchLibraryInPlace library("fgexec_standin.dll");
+  ASSERT_TRUE(library.copied());
+  const std::string folder = MakeTempFolder("open_link_library");
+  ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
+  {
+    FGEXEC launcher;
+    ASSERT_NE(launcher.openLinkFunction, nullptr);
+    EXPECT_EQ(launcher.OpenLink("mailto:support@example.com"), 77);
+  }
+  SetCurrentDirectoryA(ProgramFolder().c_str());
+  EXPECT_EQ(ReadWholeFile(folder + "\\fgexec_calls.txt"), "link mailto:support@example.com\n");
+}
 }  // namespace
