@@ -26,6 +26,7 @@
 #include "c3d_reader.h"
 #include "car_shader_text.h"
 #include "counting_device.h"
+#include "frame_states.h"
 #include "d3dx8/image.h"
 #include "geometry_buffers.h"
 #include "media_resource.h"
@@ -257,7 +258,9 @@ class BenchScene : public SceneApp {
     return result;
   }
 
+  // The still frame's settings are the run's own: they are not written back.
   void ReadShotSettings() {
+    settingsWritten = true;
     settings.ShowTime = 0;
     settings.ShowFPS = 0;
     settings.ShowHelp = 0;
@@ -312,9 +315,12 @@ class BenchScene : public SceneApp {
     if (phase_ == Phase::Scene) {
       SceneApp::RenderFrame(target);
     } else {
+      // As in the scene's frame, the states go through frameStates.
+      frameStates.Begin(target);
       target->BeginScene();
       target->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
       if (phase_ >= Phase::Mirror) DrawPass(target, phase_);
+      frameStates.End();
       target->EndScene();
       target->Present(nullptr, nullptr, nullptr, nullptr);
     }
@@ -386,14 +392,14 @@ class BenchScene : public SceneApp {
       D3DXMatrixMultiply(&product, &product, &projection);
       D3DXMATRIX transposed;
       D3DXMatrixTranspose(&transposed, &product);
-      target->SetVertexShaderConstant(4, &transposed, 4);
+      frameStates.SetVertexShaderConstant(target, 4, &transposed, 4);
     };
     auto normalPassStates = [&] {
-      target->SetTransform(D3DTS_VIEW, &view);
-      target->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
-      target->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-      target->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-      target->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+      frameStates.SetTransform(target, D3DTS_VIEW, view);
+      frameStates.SetRenderState(target, D3DRS_CULLMODE, D3DCULL_CW);
+      frameStates.SetRenderState(target, D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+      frameStates.SetRenderState(target, D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+      frameStates.SetRenderState(target, D3DRS_ALPHABLENDENABLE, TRUE);
     };
     switch (pass) {
       case Phase::Mirror: {
@@ -405,9 +411,9 @@ class BenchScene : public SceneApp {
         D3DXMatrixReflect(&reflection, &floor);
         D3DXMATRIX mirroredView;
         D3DXMatrixMultiply(&mirroredView, &reflection, &view);
-        target->SetTransform(D3DTS_VIEW, &mirroredView);
-        target->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
-        target->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+        frameStates.SetTransform(target, D3DTS_VIEW, mirroredView);
+        frameStates.SetRenderState(target, D3DRS_AMBIENT, 0xFFFFFFFF);
+        frameStates.SetRenderState(target, D3DRS_CULLMODE, D3DCULL_CCW);
         mapModel.DrawRest(nullptr, 0);
         mapModel.DrawFirst(nullptr, 0);
         clip(mirroredView);
@@ -433,8 +439,8 @@ class BenchScene : public SceneApp {
         clip(view);
         carModel.DrawFirst(cubeTexture, carShader);
         carModel.DrawRest(cubeTexture, carShader);
-        target->SetTexture(1, nullptr);
-        target->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+        frameStates.SetTexture(target, 1, nullptr);
+        frameStates.SetRenderState(target, D3DRS_CULLMODE, D3DCULL_CCW);
         break;
       case Phase::Fade:
         normalPassStates();
