@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app_timer.h"
@@ -84,6 +85,7 @@ struct LoadSteps {
   double c3dTotal = 0, writeVertices = 0, buffers = 0;  // ReadC3dModel; smoothing; buffers
   double callbacksInC3d = 0;  // texture work inside ReadC3dModel
   double shaderAssembly = 0, shaderCreate = 0;
+  size_t vertices[2] = {}, distinctVertices[2] = {};  // map, car: written, and distinct per mesh
 };
 
 double Extract(MemoryArchive& archive, const char* name, const char* password, std::vector<uint8_t>& bytes) {
@@ -149,6 +151,12 @@ class TimingBuilder : public C3dModelBuilder {
     }
     const double written = Now();
     steps_.writeVertices += written - start;
+    std::unordered_set<std::string> distinct;
+    for (size_t i = 0; i < vertices.size(); i += vertexSize) {
+      distinct.emplace(reinterpret_cast<const char*>(vertices.data() + i), vertexSize);
+    }
+    steps_.vertices[car_ ? 1 : 0] += geometry.VertexCount();
+    steps_.distinctVertices[car_ ? 1 : 0] += distinct.size();
     IDirect3DVertexBuffer8* buffer = nullptr;
     const UINT length = static_cast<UINT>(vertices.size());
     const HRESULT made = car_ ? device_->CreateVertexBuffer(length, D3DUSAGE_WRITEONLY, kCarVertexFvf, D3DPOOL_MANAGED, &buffer)
@@ -537,6 +545,8 @@ class BenchScene : public SceneApp {
                  ms(steps_.c3dTotal - steps_.callbacksInC3d));
     std::fprintf(out, "  vertex writing and the car's smoothing        %8.1f\n", ms(steps_.writeVertices));
     std::fprintf(out, "  vertex buffers                                %8.1f\n", ms(steps_.buffers));
+    std::fprintf(out, "  (vertices: map %zu, %zu distinct within their meshes; car %zu, %zu distinct)\n",
+                 steps_.vertices[0], steps_.distinctVertices[0], steps_.vertices[1], steps_.distinctVertices[1]);
     std::fprintf(out, "  shader assembly                               %8.1f\n", ms(steps_.shaderAssembly));
     std::fprintf(out, "  shader creation                               %8.1f\n", ms(steps_.shaderCreate));
 
