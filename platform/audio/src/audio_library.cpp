@@ -87,8 +87,11 @@ uint64_t PositionOf(const Stream& stream) {
   const uint64_t length = stream.decoder->LengthBytes();
   if (!stream.player) return stream.stoppedPosition;
   if (stream.player->Finished()) return length;
+  // Below the length until the end is reached: an MP3's length is counted from the start of
+  // its file, and a track must end where its frames end, not where the count says.
   const uint64_t played = stream.stoppedPosition + stream.player->PlayedBytes();
-  return played < length ? played : length;
+  if (played < length) return played;
+  return length > 0 ? length - 1 : 0;
 }
 
 void HaltStream(Stream& stream) {

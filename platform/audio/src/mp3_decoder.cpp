@@ -164,8 +164,9 @@ private:
 }  // namespace
 
 std::unique_ptr<PcmDecoder> OpenMp3Decoder(std::span<const uint8_t> bytes) {
-  const auto layout = ScanMp3(bytes);
-  if (!layout || layout->frameCount == 0) return nullptr;
+  // Only the start of the file is read here; the frames are read as they are decoded.
+  const auto layout = ReadMp3Layout(bytes);
+  if (!layout) return nullptr;
   auto decoder = std::make_unique<Mp3Decoder>(bytes, *layout);
   if (!decoder->Open()) return nullptr;
   return decoder;

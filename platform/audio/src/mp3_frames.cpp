@@ -1,5 +1,8 @@
 #include "mp3_frames.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace audio {
 
 namespace {
@@ -36,6 +39,30 @@ bool IsAnchoredFrame(std::span<const uint8_t> bytes, size_t offset, Mp3FrameHead
   return true;
 }
 
+uint32_t ReadBigEndian32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// The frame count of a Xing or Info header (after the side information) or of a VBRI header
+// (32 bytes after the frame header) in the first frame; 0 when there is none.
+uint64_t FrameCountOfHeader(std::span<const uint8_t> frame, const Mp3FrameHeader& header) {
+  const bool mono = header.channels == 1;
+  const size_t sideInformation = header.version == 1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+  const size_t crc = (frame[1] & 1) == 0 ? 2 : 0;
+  const size_t xing = 4 + crc + sideInformation;
+  if (frame.size() >= xing + 12) {
+    const uint8_t* p = frame.data() + xing;
+    const bool tagged = std::memcmp(p, "Xing", 4) == 0 || std::memcmp(p, "Info", 4) == 0;
+    if (tagged && (ReadBigEndian32(p + 4) & 1) != 0) return ReadBigEndian32(p + 8);
+    if (tagged) return 0;
+  }
+  const size_t vbri = 4 + 32;
+  if (frame.size() >= vbri + 18 && std::memcmp(frame.data() + vbri, "VBRI", 4) == 0) {
+    return ReadBigEndian32(frame.data() + vbri + 14);
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::optional<Mp3FrameHeader> ParseMp3FrameHeader(std::span<const uint8_t> bytes) {
@@ -61,23 +88,30 @@ std::optional<Mp3FrameHeader> ParseMp3FrameHeader(std::span<const uint8_t> bytes
   return header;
 }
 
-std::optional<Mp3Layout> ScanMp3(std::span<const uint8_t> bytes) {
+std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> bytes) {
   Mp3Layout layout;
   size_t offset = SkipId3v2(bytes);
+  const size_t searchEnd = offset + std::min(kMp3SearchWindow, bytes.size() - offset);
   Mp3FrameHeader header;
-  while (offset + 4 <= bytes.size() && !IsAnchoredFrame(bytes, offset, header)) ++offset;
-  if (offset + 4 > bytes.size()) return std::nullopt;
+  while (offset < searchEnd && bytes.size() - offset >= 4 && !IsAnchoredFrame(bytes, offset, header)) ++offset;
+  if (offset >= searchEnd || bytes.size() - offset < 4) return std::nullopt;
   layout.first = header;
   layout.dataBegin = offset;
-  while (offset + 4 <= bytes.size()) {
-    const auto frame = ParseMp3FrameHeader(bytes.subspan(offset));
-    if (frame && SameStream(*frame, layout.first) && frame->frameBytes <= bytes.size() - offset) {
-      ++layout.frameCount;
-      offset += frame->frameBytes;
-      layout.dataEnd = offset;
-    } else {
-      ++offset;  // damaged bytes or a trailing tag: look for the next frame
-    }
+  layout.dataEnd = bytes.size();
+  // An ID3v1 tag closes the file with "TAG" 128 bytes before its end.
+  if (bytes.size() - offset >= 128 + header.frameBytes) {
+    const uint8_t* tag = bytes.data() + bytes.size() - 128;
+    if (tag[0] == 'T' && tag[1] == 'A' && tag[2] == 'G') layout.dataEnd = bytes.size() - 128;
+  }
+  const uint64_t headerCount = FrameCountOfHeader(bytes.subspan(offset, header.frameBytes), header);
+  if (headerCount > 0) {
+    layout.frameCount = headerCount + 1;  // the header's own frame is decoded as well
+    layout.countFromHeader = true;
+  } else {
+    // Frames of one bit rate differ by their padding byte only: the mean size counts them.
+    const int coefficient = header.version == 1 ? 144 : 72;
+    const double meanBytes = double(coefficient) * header.bitrateKbps * 1000.0 / header.sampleRate;
+    layout.frameCount = std::max<uint64_t>(1, uint64_t(double(layout.dataEnd - offset) / meanBytes + 0.5));
   }
   return layout;
 }
