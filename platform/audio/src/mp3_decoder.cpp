@@ -163,11 +163,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PcmDecoder> OpenMp3Decoder(std::span<const uint8_t> bytes) {
-  // Only the start of the file is read here; the frames are read as they are decoded.
-  const auto layout = ReadMp3Layout(bytes);
+std::unique_ptr<PcmDecoder> OpenMp3Decoder(const AudioFile& file) {
+  // Only the copies of the file's start and end are read here; the frames are read from the
+  // file's bytes as they are decoded.
+  const auto layout = ReadMp3Layout(file.head, file.bytes.size(), file.tail);
   if (!layout) return nullptr;
-  auto decoder = std::make_unique<Mp3Decoder>(bytes, *layout);
+  auto decoder = std::make_unique<Mp3Decoder>(file.bytes, *layout);
   if (!decoder->Open()) return nullptr;
   return decoder;
 }

@@ -1,6 +1,7 @@
 #include "mp3_frames.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace audio {
@@ -16,14 +17,8 @@ bool SameStream(const Mp3FrameHeader& a, const Mp3FrameHeader& b) {
 }
 
 size_t SkipId3v2(std::span<const uint8_t> bytes) {
-  if (bytes.size() < 10 || bytes[0] != 'I' || bytes[1] != 'D' || bytes[2] != '3') return 0;
-  for (int i = 6; i < 10; ++i) {
-    if (bytes[i] & 0x80) return 0;
-  }
-  size_t size = (size_t(bytes[6]) << 21) | (size_t(bytes[7]) << 14) | (size_t(bytes[8]) << 7) | bytes[9];
-  size += 10;
-  if (bytes[5] & 0x10) size += 10;  // footer
-  return size <= bytes.size() ? size : bytes.size();
+  const uint64_t end = Mp3TagEnd(bytes);
+  return end <= bytes.size() ? size_t(end) : bytes.size();
 }
 
 // A frame at offset that is followed by another frame of the same stream, or by the end.
@@ -88,22 +83,24 @@ std::optional<Mp3FrameHeader> ParseMp3FrameHeader(std::span<const uint8_t> bytes
   return header;
 }
 
-std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> bytes) {
+std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> head, uint64_t fileSize,
+                                       std::span<const uint8_t> tail) {
+  if (head.size() > fileSize || tail.size() > 128 || tail.size() > fileSize) return std::nullopt;
   Mp3Layout layout;
-  size_t offset = SkipId3v2(bytes);
-  const size_t searchEnd = offset + std::min(kMp3SearchWindow, bytes.size() - offset);
+  size_t offset = SkipId3v2(head);
+  const size_t searchEnd = offset + std::min(kMp3SearchWindow, head.size() - offset);
   Mp3FrameHeader header;
-  while (offset < searchEnd && bytes.size() - offset >= 4 && !IsAnchoredFrame(bytes, offset, header)) ++offset;
-  if (offset >= searchEnd || bytes.size() - offset < 4) return std::nullopt;
+  while (offset < searchEnd && head.size() - offset >= 4 && !IsAnchoredFrame(head, offset, header)) ++offset;
+  if (offset >= searchEnd || head.size() - offset < 4) return std::nullopt;
   layout.first = header;
   layout.dataBegin = offset;
-  layout.dataEnd = bytes.size();
+  layout.dataEnd = size_t(std::min<uint64_t>(fileSize, SIZE_MAX));
   // An ID3v1 tag closes the file with "TAG" 128 bytes before its end.
-  if (bytes.size() - offset >= 128 + header.frameBytes) {
-    const uint8_t* tag = bytes.data() + bytes.size() - 128;
-    if (tag[0] == 'T' && tag[1] == 'A' && tag[2] == 'G') layout.dataEnd = bytes.size() - 128;
+  if (tail.size() == 128 && layout.dataEnd - offset >= 128 + header.frameBytes && tail[0] == 'T' &&
+      tail[1] == 'A' && tail[2] == 'G') {
+    layout.dataEnd -= 128;
   }
-  const uint64_t headerCount = FrameCountOfHeader(bytes.subspan(offset, header.frameBytes), header);
+  const uint64_t headerCount = FrameCountOfHeader(head.subspan(offset, header.frameBytes), header);
   if (headerCount > 0) {
     layout.frameCount = headerCount + 1;  // the header's own frame is decoded as well
     layout.countFromHeader = true;
@@ -114,6 +111,21 @@ std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> bytes) {
     layout.frameCount = std::max<uint64_t>(1, uint64_t(double(layout.dataEnd - offset) / meanBytes + 0.5));
   }
   return layout;
+}
+
+std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> bytes) {
+  return ReadMp3Layout(bytes, bytes.size(), bytes.last(std::min<size_t>(bytes.size(), 128)));
+}
+
+uint64_t Mp3TagEnd(std::span<const uint8_t> head) {
+  if (head.size() < 10 || head[0] != 'I' || head[1] != 'D' || head[2] != '3') return 0;
+  for (int i = 6; i < 10; ++i) {
+    if (head[i] & 0x80) return 0;
+  }
+  uint64_t size = (uint64_t(head[6]) << 21) | (uint64_t(head[7]) << 14) | (uint64_t(head[8]) << 7) | head[9];
+  size += 10;
+  if (head[5] & 0x10) size += 10;  // footer
+  return size;
 }
 
 }  // namespace audio

@@ -38,6 +38,15 @@ inline constexpr size_t kMp3SearchWindow = 1024 * 1024;
 // its Xing, Info or VBRI header (those frames count as well, they are decoded too). Without such
 // a header the count is the frame data's size divided by the first frame's mean size, exact for
 // a file of constant bit rate. Nothing when no frame is found.
+// `head` is the file's start (the search ends with it), `tail` its last bytes (up to 128),
+// `fileSize` its whole size.
+std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> head, uint64_t fileSize,
+                                       std::span<const uint8_t> tail);
+// The same for a whole file in memory.
 std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> bytes);
+
+// The end of an ID3v2 tag at the start of the file (0 when there is none): how much of the
+// file's start ReadMp3Layout needs is this plus the stretch to search.
+uint64_t Mp3TagEnd(std::span<const uint8_t> head);
 
 }  // namespace audio

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the MP3 frame header parser and to the layout reader, checking that
 // the layout stays inside the file and describes the frame it starts with.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> file(data, data + size);
   if (const auto header = audio::ParseMp3FrameHeader(file)) {
     if (header->frameBytes < 4 || header->channels < 1 || header->channels > 2) __builtin_trap();
+  }
+  // The same file read as the library reads it: a first stretch only, and its last bytes.
+  if (size > 2) {
+    const size_t headLength = data[0] * size_t(data[1]) % size;
+    const std::vector<uint8_t> head(file.begin(), file.begin() + headLength);
+    const std::vector<uint8_t> tail(file.end() - std::min<size_t>(size, 128), file.end());
+    if (const auto partial = audio::ReadMp3Layout(head, size, tail)) {
+      if (partial->dataBegin >= partial->dataEnd || partial->dataEnd > size || partial->dataBegin >= headLength) {
+        __builtin_trap();
+      }
+    }
   }
   const auto layout = audio::ReadMp3Layout(file);
   if (!layout) return 0;
