@@ -1,6 +1,8 @@
 // Drawing a particle system.
 #include "particle_system.h"
 
+#include <cstring>
+
 #include "frame_states.h"
 int32_t ParticleSystem::Create(IDirect3DDevice8* device, const char* textureFile, float newGravity) {
   // The quad comes first, so a system whose texture file failed still draws its particles.
@@ -13,6 +15,9 @@ int32_t ParticleSystem::Create(IDirect3DDevice8* device, const char* textureFile
   if (FAILED(result)) return result;
   vertexBuffer = buffer;
   bufferParticles = count;
+  vertices_.assign(static_cast<size_t>(count) * kVerticesPerParticle, ParticleVertex{});
+  written_.assign(vertices_.size(), ParticleVertex{});
+  writtenActive_ = -1;
   if (textureFile != nullptr) {
     result = D3DXCreateTextureFromFileA(device, textureFile, &texture);
     if (FAILED(result)) return result;
@@ -23,11 +28,17 @@ int32_t ParticleSystem::Create(IDirect3DDevice8* device, const char* textureFile
 
 int32_t ParticleSystem::Draw(IDirect3DDevice8* device, D3DXMATRIX billboard) {
   if (vertexBuffer == nullptr) return 0;
-  BYTE* vertices = nullptr;
-  const UINT length = static_cast<UINT>(bufferParticles) * kVerticesPerParticle * sizeof(ParticleVertex);
-  if (FAILED(vertexBuffer->Lock(0, length, &vertices, 0))) return 0;
-  const int active = WriteVertices(reinterpret_cast<ParticleVertex*>(vertices), bufferParticles);
-  vertexBuffer->Unlock();
+  const int active = WriteVertices(vertices_.data(), bufferParticles);
+  const size_t activeBytes = static_cast<size_t>(active) * kVerticesPerParticle * sizeof(ParticleVertex);
+  if (active != writtenActive_ || std::memcmp(vertices_.data(), written_.data(), activeBytes) != 0) {
+    BYTE* vertices = nullptr;
+    const UINT length = static_cast<UINT>(bufferParticles) * kVerticesPerParticle * sizeof(ParticleVertex);
+    if (FAILED(vertexBuffer->Lock(0, length, &vertices, 0))) return 0;
+    std::memcpy(vertices, vertices_.data(), length);
+    vertexBuffer->Unlock();
+    written_ = vertices_;
+    writtenActive_ = active;
+  }
   if (active == 0) return 0;
 
   frameStates.SetRenderState(device, D3DRS_LIGHTING, FALSE);
