@@ -86,6 +86,10 @@ struct LoadSteps {
   double callbacksInC3d = 0;  // texture work inside ReadC3dModel
   double shaderAssembly = 0, shaderCreate = 0;
   size_t vertices[2] = {}, distinctVertices[2] = {};  // map, car: written, and distinct per mesh
+  // The overlay's pictures of archive 452 as the texture manager makes them.
+  double overlayExtract = 0, overlayDecode = 0, overlayTextures = 0;
+  int overlayPictures = 0;
+  D3DFORMAT overlayFormat = D3DFMT_UNKNOWN;
 };
 
 double Extract(MemoryArchive& archive, const char* name, const char* password, std::vector<uint8_t>& bytes) {
@@ -467,6 +471,33 @@ class BenchScene : public SceneApp {
     IDirect3DDevice8* target = counter_->inner();
     std::vector<uint8_t> bytes;
 
+    // The overlay's glyphs and help picture, in the format the texture manager asks for.
+    MemoryArchive overlay;
+    LoadMediaResource(&overlay, 452);
+    const bool compressed = textureManager.compressionSupported && textureManager.compressionEnabled;
+    steps_.overlayFormat = compressed ? textureManager.compressedFormat : D3DFMT_UNKNOWN;
+    const char* glyphs[] = {"Digits\\digit_0.JPG", "Digits\\digit_1.JPG", "Digits\\digit_2.JPG", "Digits\\digit_3.JPG",
+                            "Digits\\digit_4.JPG", "Digits\\digit_5.JPG", "Digits\\digit_6.JPG", "Digits\\digit_7.JPG",
+                            "Digits\\digit_8.JPG", "Digits\\digit_9.JPG", "Digits\\digit_t.JPG", "Digits\\digit_q.JPG",
+                            "Digits\\digit_A.JPG", "Digits\\digit_M.JPG", "Digits\\digit_P.JPG", "Notif\\help.JPG"};
+    for (const char* name : glyphs) {
+      steps_.overlayExtract += Extract(overlay, name, build_values::kPassword452, bytes);
+      if (bytes.empty()) continue;
+      double start = Now();
+      d3dx8::Image image;
+      d3dx8::DecodeImage(bytes.data(), bytes.size(), image);
+      steps_.overlayDecode += Now() - start;
+      start = Now();
+      IDirect3DTexture8* texture = nullptr;
+      if (SUCCEEDED(D3DXCreateTextureFromFileInMemoryEx(target, bytes.data(), static_cast<UINT>(bytes.size()), 0, 0, 0, 0,
+                                                        steps_.overlayFormat, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                                        D3DX_DEFAULT, 0, nullptr, nullptr, &texture))) {
+        texture->Release();
+      }
+      steps_.overlayTextures += Now() - start;
+      ++steps_.overlayPictures;
+    }
+
     MemoryArchive map;
     LoadMediaResource(&map, 473);
     steps_.mapArchive = Extract(map, "map.c3d", build_values::kPassword473, bytes);
@@ -533,6 +564,11 @@ class BenchScene : public SceneApp {
     std::fprintf(out, "  scene loading (without the fade)              %8.1f\n", ms(loadSceneSeconds_));
     std::fprintf(out, "  music start                                   %8.1f\n", ms(musicSeconds_));
     std::fprintf(out, "  first frame                                   %8.1f\n", ms(firstFrameDone_ - musicDone_));
+    std::fprintf(out, "\noverlay pictures, again on their own (ms; %d pictures, texture format %#lx)\n",
+                 steps_.overlayPictures, static_cast<unsigned long>(steps_.overlayFormat));
+    std::fprintf(out, "  extraction                                    %8.1f\n", ms(steps_.overlayExtract));
+    std::fprintf(out, "  picture decoding                              %8.1f\n", ms(steps_.overlayDecode));
+    std::fprintf(out, "  texture creation (decoding included)          %8.1f\n", ms(steps_.overlayTextures));
     std::fprintf(out, "\nscene loading, each step again on its own (ms)\n");
     std::fprintf(out, "  map archive: map.c3d extraction               %8.1f\n", ms(steps_.mapArchive));
     std::fprintf(out, "  car file read                                 %8.1f\n", ms(steps_.carFileRead));
