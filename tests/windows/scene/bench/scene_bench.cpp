@@ -71,8 +71,13 @@ enum class Phase { Scene, Empty, Update, Mirror, Map, Flares, Smoke, Car, Fade, 
 constexpr const char* kPassNames[] = {"mirror pass", "map", "flares", "smoke", "car", "fade", "overlay"};
 constexpr int kPassCount = 7;
 
+// Frames are also timed in batches of this many: the best batch is the figure least disturbed
+// by other work on the machine.
+constexpr int kBatchFrames = 30;
+
 struct PhaseFigures {
   double frameSeconds = 0.0;
+  double bestBatchSeconds = 0.0;  // per frame, in the fastest batch
   DeviceCallCounts counts;  // per frame
 };
 
@@ -342,11 +347,18 @@ class BenchScene : public SceneApp {
     const int measured = wholePhase ? kMeasuredFrames : kPassMeasuredFrames;
     if (frames_ == warmUp) {
       start_ = Now();
+      batchStart_ = start_;
+      bestBatch_ = 1e9;
       countsAtStart_ = counter_->counts;
+    } else if (frames_ > warmUp && (frames_ - warmUp) % kBatchFrames == 0) {
+      const double now = Now();
+      if (now - batchStart_ < bestBatch_) bestBatch_ = now - batchStart_;
+      batchStart_ = now;
     }
     if (frames_ == warmUp + measured) {
       PhaseFigures& figures = phases_[static_cast<int>(phase_)];
       figures.frameSeconds = (Now() - start_) / measured;
+      figures.bestBatchSeconds = bestBatch_ / kBatchFrames;
       figures.counts = PerFrame(countsAtStart_, counter_->counts, measured);
       frames_ = 0;
       phase_ = static_cast<Phase>(static_cast<int>(phase_) + 1);
@@ -592,25 +604,28 @@ class BenchScene : public SceneApp {
     std::fprintf(out, "\nscene frame: %.3f ms (%d frames)\n", ms(scene.frameSeconds), kMeasuredFrames);
     std::fprintf(out, "empty frame: %.3f ms (%d frames)\n", ms(empty.frameSeconds), kMeasuredFrames);
     std::fprintf(out, "ratio scene / empty: %.2f\n", scene.frameSeconds / empty.frameSeconds);
-    std::fprintf(out, "\nframe parts (ms; a frame with the part alone less a frame with the update alone)\n");
+    std::fprintf(out, "best batch of %d frames: scene %.3f ms, empty %.3f ms, ratio %.2f\n", kBatchFrames,
+                 ms(scene.bestBatchSeconds), ms(empty.bestBatchSeconds), scene.bestBatchSeconds / empty.bestBatchSeconds);
+    std::fprintf(out, "\nframe parts (ms; the best batch of frames with the part alone less that of frames with the\n"
+                      "update alone; calls, state calls, redundant ones and draws per frame likewise)\n");
     std::fprintf(out, "  %-12s %8s %7s %7s %9s %6s\n", "part", "ms", "calls", "states", "redundant", "draws");
-    std::fprintf(out, "  %-12s %8.3f %7llu %7llu %9llu %6llu\n", "frame update", ms(update.frameSeconds - empty.frameSeconds),
+    std::fprintf(out, "  %-12s %8.3f %7llu %7llu %9llu %6llu\n", "frame update", ms(update.bestBatchSeconds - empty.bestBatchSeconds),
                  static_cast<unsigned long long>(update.counts.calls - empty.counts.calls),
                  static_cast<unsigned long long>(update.counts.stateCalls - empty.counts.stateCalls),
                  static_cast<unsigned long long>(update.counts.redundantCalls - empty.counts.redundantCalls),
                  static_cast<unsigned long long>(update.counts.draws - empty.counts.draws));
-    double sum = update.frameSeconds - empty.frameSeconds;
+    double sum = update.bestBatchSeconds - empty.bestBatchSeconds;
     for (int i = 0; i < kPassCount; ++i) {
       const PhaseFigures& pass = phases_[static_cast<int>(Phase::Mirror) + i];
-      sum += pass.frameSeconds - update.frameSeconds;
-      std::fprintf(out, "  %-12s %8.3f %7llu %7llu %9llu %6llu\n", kPassNames[i], ms(pass.frameSeconds - update.frameSeconds),
+      sum += pass.bestBatchSeconds - update.bestBatchSeconds;
+      std::fprintf(out, "  %-12s %8.3f %7llu %7llu %9llu %6llu\n", kPassNames[i], ms(pass.bestBatchSeconds - update.bestBatchSeconds),
                    static_cast<unsigned long long>(pass.counts.calls - update.counts.calls),
                    static_cast<unsigned long long>(pass.counts.stateCalls - update.counts.stateCalls),
                    static_cast<unsigned long long>(pass.counts.redundantCalls - update.counts.redundantCalls),
                    static_cast<unsigned long long>(pass.counts.draws - update.counts.draws));
     }
-    std::fprintf(out, "  %-12s %8.3f (the scene frame less the empty frame: %.3f)\n", "sum", ms(sum),
-                 ms(scene.frameSeconds - empty.frameSeconds));
+    std::fprintf(out, "  %-12s %8.3f (the scene frame less the empty frame, best batches: %.3f)\n", "sum", ms(sum),
+                 ms(scene.bestBatchSeconds - empty.bestBatchSeconds));
     std::fprintf(out, "\nDirect3D calls per scene frame: %llu (state calls %llu, of which redundant %llu; draws %llu, "
                       "primitives %llu)\n",
                  static_cast<unsigned long long>(scene.counts.calls), static_cast<unsigned long long>(scene.counts.stateCalls),
@@ -627,6 +642,8 @@ class BenchScene : public SceneApp {
   int frames_ = 0;
   int shotFrames_ = 0;
   double start_ = 0.0;
+  double batchStart_ = 0.0;
+  double bestBatch_ = 0.0;
   double createStart_ = 0.0, catalogDone_ = 0.0, deviceDone_ = 0.0;
   double loadingPictureSeconds_ = 0.0, loadingPictureDone_ = 0.0, fadeSeconds_ = 0.0;
   double loadSceneStart_ = 0.0, loadSceneSeconds_ = 0.0;
