@@ -5,6 +5,8 @@
 halden_bench_run() {
   local folder=$1 program=$2
   shift 2
+  # The programs' own settings come from the arguments only.
+  unset HALDEN_BENCH_STILL HALDEN_BENCH_STILL_ANGLE
   local report=$WINEPREFIX/drive_c/halden-bench-report.txt
   rm -f "$report"
   (cd "$folder" && env HALDEN_BENCH_REPORT='C:\halden-bench-report.txt' "$@" timeout 600 wine "$program" /t \
@@ -93,10 +95,10 @@ halden_bench_measure() {
   echo "   room towards the smoke into $shot_across"
   local picture=$WINEPREFIX/drive_c/halden-bench-shot.ppm
   rm -f "$picture"
-  halden_bench_run "$folder" scene_bench.exe HALDEN_BENCH_SHOT='C:\halden-bench-shot.ppm' || return 1
+  halden_bench_run "$folder" scene_bench.exe HALDEN_BENCH_STILL='C:\halden-bench-shot.ppm' || return 1
   convert "$picture" "$shot" || return 1
   rm -f "$picture"
-  halden_bench_run "$folder" scene_bench.exe HALDEN_BENCH_SHOT='C:\halden-bench-shot.ppm' \
-    HALDEN_BENCH_SHOT_ANGLE=3.1416 || return 1
+  halden_bench_run "$folder" scene_bench.exe HALDEN_BENCH_STILL='C:\halden-bench-shot.ppm' \
+    HALDEN_BENCH_STILL_ANGLE=3.1416 || return 1
   convert "$picture" "$shot_across" || return 1
 }

@@ -8,9 +8,9 @@
 //   - the cost of each pass (a frame with that pass alone, less a frame with the frame update
 //     alone), and the Direct3D calls and state changes of a frame.
 // The figures go to the file named by HALDEN_BENCH_REPORT.
-// With HALDEN_BENCH_SHOT=<file> it instead renders one still frame (Static camera held, smoke
+// With HALDEN_BENCH_STILL=<file> it instead renders one still frame (Static camera held, smoke
 // as loaded, no fade, no overlay) over and over and writes it to <file> as a PPM picture; with
-// HALDEN_BENCH_SHOT_ANGLE=<radians> the held camera stands at that angle, 7 units away and 1.2
+// HALDEN_BENCH_STILL_ANGLE=<radians> the held camera stands at that angle, 7 units away and 1.2
 // high, instead of at its first shot.
 #include <windows.h>
 
@@ -286,7 +286,7 @@ class BenchScene : public SceneApp {
     sceneSettings.CamType = kCameraStatic;
     paused = true;  // held: the camera stays at its first shot
     pauseTransition = false;
-    if (const char* angle = std::getenv("HALDEN_BENCH_SHOT_ANGLE")) {
+    if (const char* angle = std::getenv("HALDEN_BENCH_STILL_ANGLE")) {
       sceneCamera.cameraAngle = static_cast<float>(std::atof(angle));
       sceneCamera.cameraDistance = 7.0f;
       sceneCamera.cameraHeight = 1.2f;
@@ -662,7 +662,7 @@ struct CameraStart {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   bench.winMainStart = SecondsSinceProcessStart();
-  bench.shotPath_ = std::getenv("HALDEN_BENCH_SHOT");
+  bench.shotPath_ = std::getenv("HALDEN_BENCH_STILL");
   LoadKeyboardLayoutA("00000409", KLF_ACTIVATE);
   bench.CreateSaver(instance);
   // The benchmark's frame size: the test window's client area made 800 x 600.
