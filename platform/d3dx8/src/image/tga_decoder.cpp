@@ -59,9 +59,14 @@ bool ValidHeader(const TgaHeader& h) {
   const unsigned type = h.BaseType();
   if ((h.imageType & ~0x0Bu) != 0 || type < 1 || type > 3) return false;
   if (h.width == 0 || h.height == 0) return false;
+  // A colour map is read, and converted, whatever the image type: its entries must have a size
+  // the conversion knows.
+  if (h.colourMapType == 1 && h.mapEntryBits != 15 && h.mapEntryBits != 16 && h.mapEntryBits != 24 &&
+      h.mapEntryBits != 32) {
+    return false;
+  }
   if (type == 1) {
     if (h.colourMapType != 1 || h.pixelBits != 8) return false;
-    if (h.mapEntryBits != 15 && h.mapEntryBits != 16 && h.mapEntryBits != 24 && h.mapEntryBits != 32) return false;
   } else if (type == 2) {
     if (h.pixelBits != 15 && h.pixelBits != 16 && h.pixelBits != 24 && h.pixelBits != 32) return false;
   } else if (h.pixelBits != 8) {
