@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "archive_crc32.h"
+#include "archive_entry_cache.h"
 #include "rar20_cipher.h"
 #include "rar20_decoder.h"
 
@@ -67,6 +68,7 @@ struct ArchiveReaderState : PackedByteSource {
   uint32_t next_block = 0;
   uint32_t data_start = 0;
   bool match = false;
+  bool keeping = false;  // a passed entry of a solid archive is decoded for the cache
   unsigned char* output = nullptr;
   uint32_t* output_size = nullptr;
   uint8_t cipher_version = 0;
@@ -80,6 +82,7 @@ struct ArchiveReaderState : PackedByteSource {
 };
 
 ArchiveReaderState g_reader;
+ArchiveEntryCache g_cache;
 
 uint32_t ArchiveRead(MemoryArchive& view, unsigned char* destination, uint32_t count) {
   if (count == 0 || view.data == nullptr || view.offset > view.size ||
@@ -235,10 +238,10 @@ bool ProcessEntry() {
   g_reader.unpacked_left = h.unpacked_size;
 
   if (h.method == kMethodStored) {
-    if (g_reader.match) CopyStoredEntry();
+    if (g_reader.match || g_reader.keeping) CopyStoredEntry();
   } else {
     DecodeOutput output;
-    if (g_reader.match) {
+    if (g_reader.match || g_reader.keeping) {
       output.buffer = g_reader.output;
       output.size = g_reader.output_size;
       output.capacity = h.unpacked_size;
@@ -247,13 +250,43 @@ bool ProcessEntry() {
                                  (h.flags & kFileSolid) != 0, output);
   }
 
-  if (g_reader.match) {
-    if (*g_reader.output_size != h.unpacked_size) return false;
-    if (Crc32(g_reader.output, h.unpacked_size) != h.file_crc) return false;
+  if (g_reader.match || g_reader.keeping) {
+    const bool whole = *g_reader.output_size == h.unpacked_size &&
+                       Crc32(g_reader.output, h.unpacked_size) == h.file_crc;
+    // A passed entry that does not check is not kept; the walk goes on as it would without it.
+    if (!whole && g_reader.match) return false;
+    if (!whole) g_reader.keeping = false;
   }
   return true;
 }
 
+// Decodes a passed entry of a solid archive into a buffer of its own and keeps it in the cache.
+// False when the walk must end (the entry's decoding failed, as it would without the cache).
+bool KeepPassedEntry(bool& caching) {
+  const uint32_t size = g_reader.file_header.unpacked_size;
+  uint32_t written = 0;
+  unsigned char* buffer =
+      size <= ArchiveEntryCache::kBudget ? static_cast<unsigned char*>(std::malloc(size > 0 ? size : 1)) : nullptr;
+  g_reader.keeping = buffer != nullptr;
+  if (!g_reader.keeping) caching = false;
+  g_reader.output = buffer;
+  g_reader.output_size = &written;
+  const bool processed = ProcessEntry();
+  if (g_reader.keeping && processed) {
+    if (!g_cache.Keep(g_reader.file_header.name, buffer, written)) caching = false;
+  } else if (processed) {
+    caching = false;  // decoded, but not whole: the cache cannot answer for it
+  }
+  g_reader.keeping = false;
+  g_reader.output = nullptr;
+  g_reader.output_size = nullptr;
+  std::free(buffer);
+  return processed;
+}
+
+// Walks the archive to the wanted entry. In a solid archive, whose entries are all decoded on
+// the way, the passed entries are kept in the cache, and once the wanted one is found the walk
+// goes on to the end to keep the rest as well.
 bool WalkAndExtract() {
   MemoryArchive& view = *g_reader.archive;
   view.offset = 0;
@@ -264,23 +297,63 @@ bool WalkAndExtract() {
   g_reader.decoder.MarkWindowZeroed();
   view.offset = FirstBlockOffset();
   const bool solid = (g_reader.main_header.flags & kArchiveSolid) != 0;
+  bool caching = solid && g_cache.Start(view.data, view.size, HashPassword(g_reader.password));
 
+  unsigned char* found = nullptr;
+  uint32_t foundSize = 0;
+  uint32_t* const callerSize = g_reader.output_size;
   for (;;) {
-    if (!SeekNextBlock()) return false;
-    g_reader.match = CompareEntryNames(g_reader.file_header.name, g_reader.wanted_name) == 0;
+    if (!SeekNextBlock()) {
+      if (caching) g_cache.MarkComplete();
+      break;
+    }
+    g_reader.match = found == nullptr && CompareEntryNames(g_reader.file_header.name, g_reader.wanted_name) == 0;
     if (g_reader.match) {
       const uint32_t size = g_reader.file_header.unpacked_size;
       // One byte at least, so that an empty entry still gets a buffer of its own.
       g_reader.output = static_cast<unsigned char*>(std::malloc(size > 0 ? size : 1));
       if (g_reader.output == nullptr) return false;
+      g_reader.output_size = callerSize;
       *g_reader.output_size = 0;
-    }
-    if (solid || g_reader.match) {
       if (!ProcessEntry()) return false;
+      found = g_reader.output;
+      foundSize = *callerSize;
+      g_reader.output = nullptr;
+      g_reader.match = false;
+      if (!caching) break;
+      if (!g_cache.Keep(g_reader.file_header.name, found, foundSize)) break;
+    } else if (caching) {
+      if (!KeepPassedEntry(caching)) {
+        if (found == nullptr) return false;
+        break;
+      }
+    } else if (solid) {
+      if (!ProcessEntry()) {
+        if (found == nullptr) return false;
+        break;
+      }
     }
     view.offset = g_reader.next_block;
-    if (g_reader.match) return true;
   }
+  if (found == nullptr) return false;
+  g_reader.output = found;
+  g_reader.output_size = callerSize;
+  *callerSize = foundSize;
+  return true;
+}
+
+// The entry from the cache when it holds this archive: 1 with a copy, 0 when the archive was
+// kept whole and has no such entry, -1 when the cache cannot tell.
+int ExtractFromCache(unsigned char** data, uint32_t* size, const MemoryArchive& archive) {
+  if (!g_cache.Holds(archive.data, archive.size, HashPassword(g_reader.password))) return -1;
+  const ArchiveEntryCache::Entry* entry = g_cache.Find(g_reader.wanted_name, CompareEntryNames);
+  if (entry == nullptr) return g_cache.Complete() ? 0 : -1;
+  unsigned char* copy = static_cast<unsigned char*>(std::malloc(entry->size > 0 ? entry->size : 1));
+  if (copy == nullptr) return 0;
+  if (entry->size > 0) std::memcpy(copy, entry->data, entry->size);
+  *data = copy;
+  *size = entry->size;
+  return 1;
 }
 
 }  // namespace
@@ -314,6 +387,13 @@ int ExtractArchiveEntry(unsigned char** data, uint32_t* size, const char* entry_
   uint32_t written = 0;
   g_reader.output_size = &written;
 
+  const int cached = ExtractFromCache(data, size, *archive);
+  if (cached >= 0) {
+    ZeroPassword();
+    g_reader.output_size = nullptr;
+    archive->offset = 0;
+    return cached;
+  }
   const bool found = WalkAndExtract();
 
   ZeroPassword();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "frame_states.h"
 #include "screen_vertex.h"
 
 GeometryBuffers geometryBuffers;
@@ -76,8 +77,8 @@ void GeometryBuffers::Unlock(int32_t handle) {
 HRESULT GeometryBuffers::SetStream(UINT stream, int32_t handle) {
   VertexBufferSlot* slot = VertexSlot(handle);
   if (slot == nullptr || device == nullptr) return D3DERR_INVALIDCALL;
-  device->SetVertexShader(slot->format);
-  return device->SetStreamSource(stream, slot->buffer, slot->stride);
+  frameStates.SetVertexShader(device, slot->format);
+  return frameStates.SetStreamSource(device, stream, slot->buffer, slot->stride);
 }
 
 void GeometryBuffers::WriteScreenQuad(int32_t handle, float x, float y, float width, float height, D3DCOLOR colour,

@@ -1,6 +1,7 @@
 // The overlay over every frame: the clock, the frame counter and the sliding help picture.
 #include <time.h>
 
+#include "frame_states.h"
 #include "geometry_buffers.h"
 #include "hud_text.h"
 #include "saver_application.h"
@@ -26,7 +27,7 @@ D3DCOLOR Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
   return ((a & 0xFF) << 24) | ((r & 0xFF) << 16) | ((g & 0xFF) << 8) | (b & 0xFF);
 }
 
-void DrawQuad(IDirect3DDevice8* device) { device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2); }
+void DrawQuad(IDirect3DDevice8* device) { frameStates.DrawPrimitive(device, D3DPT_TRIANGLESTRIP, 0, 2); }
 
 // Draws a string of glyphs from (x, y): per glyph a shadow pass that darkens behind it and a
 // face pass that adds it, weighted by the face colour's alpha.
@@ -40,13 +41,13 @@ void DrawGlyphString(IDirect3DDevice8* device, const SaverApplication& app, cons
     if (glyph < 0 || glyph >= kDigitTextureCount) continue;
     const float left = x + static_cast<float>(slot) * advance;
     textureManager.Bind(0, app.digitTextures[glyph]);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);
+    frameStates.SetRenderState(device, D3DRS_SRCBLEND, D3DBLEND_ZERO);
+    frameStates.SetRenderState(device, D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);
     geometryBuffers.WriteScreenQuad(app.hudQuad, left, y, width * kShadowScale, height * kShadowScale, shadow, 0, 0, 1,
                                     1);
     DrawQuad(device);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    frameStates.SetRenderState(device, D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    frameStates.SetRenderState(device, D3DRS_DESTBLEND, D3DBLEND_ONE);
     geometryBuffers.WriteScreenQuad(app.hudQuad, left, y, width, height, face, 0, 0, 1, 1);
     DrawQuad(device);
   }
@@ -60,12 +61,12 @@ int32_t SaverApplication::DrawHudOverlay(IDirect3DDevice8* target) {
 }
 
 int32_t SaverApplication::DrawHudOverlayAt(IDirect3DDevice8* target, const char* time) {
-  target->SetRenderState(D3DRS_ZENABLE, FALSE);
-  target->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  target->SetTexture(0, nullptr);
-  target->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  target->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  target->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  frameStates.SetRenderState(target, D3DRS_ZENABLE, FALSE);
+  frameStates.SetRenderState(target, D3DRS_ALPHABLENDENABLE, TRUE);
+  frameStates.SetTexture(target, 0, nullptr);
+  frameStates.SetTextureStageState(target, 0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  frameStates.SetTextureStageState(target, 0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  frameStates.SetTextureStageState(target, 0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
   // The face pass is weighted by the glyph's alpha times the diffuse alpha, so the clock fades.
   DWORD alphaOperation = D3DTOP_SELECTARG1;
   DWORD alphaArgument1 = D3DTA_TEXTURE;
@@ -73,9 +74,9 @@ int32_t SaverApplication::DrawHudOverlayAt(IDirect3DDevice8* target, const char*
   target->GetTextureStageState(0, D3DTSS_ALPHAOP, &alphaOperation);
   target->GetTextureStageState(0, D3DTSS_ALPHAARG1, &alphaArgument1);
   target->GetTextureStageState(0, D3DTSS_ALPHAARG2, &alphaArgument2);
-  target->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-  target->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  target->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  frameStates.SetTextureStageState(target, 0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  frameStates.SetTextureStageState(target, 0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  frameStates.SetTextureStageState(target, 0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
   geometryBuffers.SetStream(0, hudQuad);
 
   StepClockFade(hudAnimation, averageStep, clockAnimating, settings.ShowTime);
@@ -101,16 +102,16 @@ int32_t SaverApplication::DrawHudOverlayAt(IDirect3DDevice8* target, const char*
   if (settings.ShowHelp != 0 || helpAnimating) {
     geometryBuffers.WriteScreenQuad(hudQuad, hudAnimation.helpPictureX, kHelpPictureY, kHelpPictureWidth,
                                     kHelpPictureHeight, 0xFFFFFFFF, 0, 0, 1, 1);
-    target->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    target->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    frameStates.SetRenderState(target, D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    frameStates.SetRenderState(target, D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     textureManager.Bind(0, helpTexture);
     DrawQuad(target);
   }
 
-  target->SetRenderState(D3DRS_ZENABLE, TRUE);
-  target->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-  target->SetTextureStageState(0, D3DTSS_ALPHAOP, alphaOperation);
-  target->SetTextureStageState(0, D3DTSS_ALPHAARG1, alphaArgument1);
-  target->SetTextureStageState(0, D3DTSS_ALPHAARG2, alphaArgument2);
+  frameStates.SetRenderState(target, D3DRS_ZENABLE, TRUE);
+  frameStates.SetRenderState(target, D3DRS_ALPHABLENDENABLE, FALSE);
+  frameStates.SetTextureStageState(target, 0, D3DTSS_ALPHAOP, alphaOperation);
+  frameStates.SetTextureStageState(target, 0, D3DTSS_ALPHAARG1, alphaArgument1);
+  frameStates.SetTextureStageState(target, 0, D3DTSS_ALPHAARG2, alphaArgument2);
   return 0;
 }

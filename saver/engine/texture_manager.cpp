@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frame_states.h"
 #include "log_file.h"
 
 TextureManager textureManager;
@@ -177,11 +178,11 @@ void TextureManager::ReleaseAll() {
 void TextureManager::Bind(int32_t stage, TextureHandle handle) {
   if (device == nullptr) return;
   if (handle.index == -1) {
-    device->SetTexture(static_cast<DWORD>(stage), nullptr);
+    frameStates.SetTexture(device, static_cast<DWORD>(stage), nullptr);
     return;
   }
   if (handle.index < 0 || handle.index >= count || stage < 0 || stage > 7) return;
-  device->SetTexture(static_cast<DWORD>(stage), entries[handle.index].texture);
+  frameStates.SetTexture(device, static_cast<DWORD>(stage), entries[handle.index].texture);
 }
 
 D3DSURFACE_DESC TextureManager::GetLevelDesc(TextureHandle handle) {

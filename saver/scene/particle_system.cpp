@@ -1,6 +1,9 @@
 // Drawing a particle system.
 #include "particle_system.h"
 
+#include <cstring>
+
+#include "frame_states.h"
 int32_t ParticleSystem::Create(IDirect3DDevice8* device, const char* textureFile, float newGravity) {
   // The quad comes first, so a system whose texture file failed still draws its particles.
   FillBillboardTemplate();
@@ -12,6 +15,9 @@ int32_t ParticleSystem::Create(IDirect3DDevice8* device, const char* textureFile
   if (FAILED(result)) return result;
   vertexBuffer = buffer;
   bufferParticles = count;
+  vertices_.assign(static_cast<size_t>(count) * kVerticesPerParticle, ParticleVertex{});
+  written_.assign(vertices_.size(), ParticleVertex{});
+  writtenActive_ = -1;
   if (textureFile != nullptr) {
     result = D3DXCreateTextureFromFileA(device, textureFile, &texture);
     if (FAILED(result)) return result;
@@ -22,33 +28,39 @@ int32_t ParticleSystem::Create(IDirect3DDevice8* device, const char* textureFile
 
 int32_t ParticleSystem::Draw(IDirect3DDevice8* device, D3DXMATRIX billboard) {
   if (vertexBuffer == nullptr) return 0;
-  BYTE* vertices = nullptr;
-  const UINT length = static_cast<UINT>(bufferParticles) * kVerticesPerParticle * sizeof(ParticleVertex);
-  if (FAILED(vertexBuffer->Lock(0, length, &vertices, 0))) return 0;
-  const int active = WriteVertices(reinterpret_cast<ParticleVertex*>(vertices), bufferParticles);
-  vertexBuffer->Unlock();
+  const int active = WriteVertices(vertices_.data(), bufferParticles);
+  const size_t activeBytes = static_cast<size_t>(active) * kVerticesPerParticle * sizeof(ParticleVertex);
+  if (active != writtenActive_ || std::memcmp(vertices_.data(), written_.data(), activeBytes) != 0) {
+    BYTE* vertices = nullptr;
+    const UINT length = static_cast<UINT>(bufferParticles) * kVerticesPerParticle * sizeof(ParticleVertex);
+    if (FAILED(vertexBuffer->Lock(0, length, &vertices, 0))) return 0;
+    std::memcpy(vertices, vertices_.data(), length);
+    vertexBuffer->Unlock();
+    written_ = vertices_;
+    writtenActive_ = active;
+  }
   if (active == 0) return 0;
 
-  device->SetRenderState(D3DRS_LIGHTING, FALSE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  frameStates.SetRenderState(device, D3DRS_LIGHTING, FALSE);
+  frameStates.SetTextureStageState(device, 0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  frameStates.SetTextureStageState(device, 0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  frameStates.SetTextureStageState(device, 0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  frameStates.SetTextureStageState(device, 1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  frameStates.SetTextureStageState(device, 0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  frameStates.SetTextureStageState(device, 0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  frameStates.SetTextureStageState(device, 0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
   billboard._41 = emitterPosition.x;
   billboard._42 = emitterPosition.y;
   billboard._43 = emitterPosition.z;
-  device->SetTransform(D3DTS_WORLD, &billboard);
-  device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-  device->SetRenderState(D3DRS_ZENABLE, FALSE);
-  device->SetVertexShader(kParticleVertexFvf);
-  device->SetStreamSource(0, vertexBuffer, sizeof(ParticleVertex));
-  device->SetTexture(0, texture);
-  device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(2 * active));
-  device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-  device->SetRenderState(D3DRS_ZENABLE, TRUE);
-  device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  frameStates.SetTransform(device, D3DTS_WORLD, billboard);
+  frameStates.SetRenderState(device, D3DRS_ZWRITEENABLE, FALSE);
+  frameStates.SetRenderState(device, D3DRS_ZENABLE, FALSE);
+  frameStates.SetVertexShader(device, kParticleVertexFvf);
+  frameStates.SetStreamSource(device, 0, vertexBuffer, sizeof(ParticleVertex));
+  frameStates.SetTexture(device, 0, texture);
+  frameStates.DrawPrimitive(device, D3DPT_TRIANGLELIST, 0, static_cast<UINT>(2 * active));
+  frameStates.SetRenderState(device, D3DRS_ZWRITEENABLE, TRUE);
+  frameStates.SetRenderState(device, D3DRS_ZENABLE, TRUE);
+  frameStates.SetRenderState(device, D3DRS_LIGHTING, TRUE);
   return 0;
 }

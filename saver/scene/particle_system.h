@@ -3,6 +3,8 @@
 #pragma once
 #include <d3dx8.h>
 
+#include <vector>
+
 #include "particle_pool.h"
 
 class ParticleSystem : public ParticlePool {
@@ -17,4 +19,12 @@ class ParticleSystem : public ParticlePool {
   IDirect3DTexture8* texture;
   IDirect3DVertexBuffer8* vertexBuffer;
   int32_t bufferParticles;  // the particles the vertex buffer holds
+
+ private:
+  // The vertices of this draw, and those the buffer holds: a buffer that holds the vertices
+  // of this draw already (the flare drawn at each lamp, a pool that did not move) is not
+  // written again, since every lock of a buffer the device still draws from waits for it.
+  std::vector<ParticleVertex> vertices_;
+  std::vector<ParticleVertex> written_;
+  int writtenActive_ = -1;
 };

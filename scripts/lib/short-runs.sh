@@ -3,16 +3,21 @@
 # what they give, so that neither can break unseen.
 
 # halden_check_bench_figures REPORT: the benchmark's output names a load time, a scene frame
-# time and an empty frame time, each a positive number.
+# time, an empty frame time and the music start's time, each a positive number, and the load
+# time against the bare device's.
 halden_check_bench_figures() {
   local report=$1 figure value faults=0
-  for figure in 'load time' 'scene frame' 'empty frame'; do
+  for figure in 'load time' 'scene frame' 'empty frame' 'StartMusic'; do
     value=$(sed -n "s/^$figure: \([0-9.]*\) .*/\1/p" "$report" | head -1)
     if [ -z "$value" ] || ! awk -v v="$value" 'BEGIN { exit !(v > 0) }'; then
       echo "scene benchmark: no positive figure \"$figure\" in its output" >&2
       faults=$((faults + 1))
     fi
   done
+  if ! grep -qE "^load time [0-9.]+ s against the bare device's [0-9.]+ s" "$report"; then
+    echo "scene benchmark: no load time against the bare device in its output" >&2
+    faults=$((faults + 1))
+  fi
   [ $faults -eq 0 ]
 }
 
@@ -20,13 +25,14 @@ halden_check_bench_figures() {
 halden_short_bench() {
   local root=$1 log=$1/build/bench-short.log
   echo "== scene benchmark, short run"
-  if ! HALDEN_WINDOWS_BUILD=$root/build/windows HALDEN_BENCH_FRAMES=20 \
-    HALDEN_WINEPREFIX=$root/build/bench-short-prefix "$root/scripts/bench-scene" >"$log" 2>&1; then
+  if ! HALDEN_WINDOWS_BUILD=$root/build/windows HALDEN_BENCH_FRAMES=20 HALDEN_BENCH_MUSIC_FILES=4 \
+    HALDEN_BENCH_MUSIC_MB=2 HALDEN_WINEPREFIX=$root/build/bench-short-prefix \
+    "$root/scripts/bench-scene" >"$log" 2>&1; then
     cat "$log" >&2
     echo "scene benchmark: failed (log: $log)" >&2
     return 1
   fi
-  grep -E '^(load time|scene frame|empty frame):' "$log"
+  grep -E '^(load time|scene frame|empty frame|StartMusic)' "$log"
   halden_check_bench_figures "$log"
 }
 

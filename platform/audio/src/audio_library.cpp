@@ -2,14 +2,17 @@
 
 #include "bass_audio.h"
 #include "mapped_file.h"
+#include "mp3_frames.h"
 #include "pcm_decoder.h"
 #include "stream_player.h"
 
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace audio {
 
@@ -87,8 +90,37 @@ uint64_t PositionOf(const Stream& stream) {
   const uint64_t length = stream.decoder->LengthBytes();
   if (!stream.player) return stream.stoppedPosition;
   if (stream.player->Finished()) return length;
+  // Below the length until the end is reached: an MP3's length is counted from the start of
+  // its file, and a track must end where its frames end, not where the count says.
   const uint64_t played = stream.stoppedPosition + stream.player->PlayedBytes();
-  return played < length ? played : length;
+  if (played < length) return played;
+  return length > 0 ? length - 1 : 0;
+}
+
+// Opens the decoder of a file from copies of its first and last bytes, read apart from its
+// mapping: opening a long MP3 reads a few kilobytes of it. The start holds an MP3's ID3v2 tag
+// and the first stretch after it; when no frame is found there, the whole stretch that is
+// searched is read.
+std::unique_ptr<PcmDecoder> OpenFileDecoder(const MappedFile& file, uint64_t offset, std::span<const uint8_t> bytes,
+                                            DecoderError& error) {
+  constexpr size_t kFirstRead = 16 * 1024;
+  const auto tailOf = [&]() {
+    const size_t tailLength = std::min<size_t>(bytes.size(), 128);
+    return file.Read(offset + bytes.size() - tailLength, tailLength);
+  };
+  std::vector<uint8_t> head = file.Read(offset, std::min<size_t>(bytes.size(), kFirstRead));
+  const uint64_t tagEnd = Mp3TagEnd(head);
+  if (tagEnd + kFirstRead > head.size() && head.size() < bytes.size()) {
+    head = file.Read(offset, size_t(std::min<uint64_t>(bytes.size(), tagEnd + kFirstRead)));
+  }
+  const std::vector<uint8_t> tail = tailOf();
+  auto decoder = OpenDecoder({bytes, head, tail}, error);
+  const uint64_t searched = std::min<uint64_t>(bytes.size(), tagEnd + kMp3SearchWindow);
+  if (!decoder && head.size() < searched) {
+    head = file.Read(offset, size_t(searched));
+    decoder = OpenDecoder({bytes, head, tail}, error);
+  }
+  return decoder;
 }
 
 void HaltStream(Stream& stream) {
@@ -200,7 +232,11 @@ uint32_t CreateFileStream(bool fromMemory, const void* file, uint32_t offset, ui
     if (length != 0 && length < stream->bytes.size()) stream->bytes = stream->bytes.first(length);
   }
   DecoderError error = DecoderError::None;
-  stream->decoder = OpenDecoder(stream->bytes, error);
+  if (fromMemory) {
+    stream->decoder = OpenDecoder(AudioFile::InMemory(stream->bytes), error);
+  } else {
+    stream->decoder = OpenFileDecoder(stream->file, offset, stream->bytes, error);
+  }
   if (!stream->decoder) return Fail(error == DecoderError::Memory ? BASS_ERROR_MEM : BASS_ERROR_FILEFORM);
 
   lib.generation = (lib.generation + 1) & ((1u << (32 - kSlotBits)) - 1);

@@ -13,14 +13,14 @@ bool StartsWith(std::span<const uint8_t> bytes, const char* magic, size_t offset
 
 }  // namespace
 
-std::unique_ptr<PcmDecoder> OpenDecoder(std::span<const uint8_t> bytes, DecoderError& error) {
+std::unique_ptr<PcmDecoder> OpenDecoder(const AudioFile& file, DecoderError& error) {
   std::unique_ptr<PcmDecoder> decoder;
-  if (StartsWith(bytes, "RIFF") && StartsWith(bytes, "WAVE", 8)) {
-    decoder = OpenWavDecoder(bytes);
-  } else if (StartsWith(bytes, "OggS")) {
-    decoder = OpenOggDecoder(bytes);
+  if (StartsWith(file.head, "RIFF") && StartsWith(file.head, "WAVE", 8)) {
+    decoder = OpenWavDecoder(file.bytes);
+  } else if (StartsWith(file.head, "OggS")) {
+    decoder = OpenOggDecoder(file.bytes);
   } else {
-    decoder = OpenMp3Decoder(bytes);  // finds its first frame itself, past an ID3 tag
+    decoder = OpenMp3Decoder(file);  // finds its first frame itself, past an ID3 tag
   }
   error = decoder ? DecoderError::None : DecoderError::FileFormat;
   return decoder;

@@ -163,10 +163,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PcmDecoder> OpenMp3Decoder(std::span<const uint8_t> bytes) {
-  const auto layout = ScanMp3(bytes);
-  if (!layout || layout->frameCount == 0) return nullptr;
-  auto decoder = std::make_unique<Mp3Decoder>(bytes, *layout);
+std::unique_ptr<PcmDecoder> OpenMp3Decoder(const AudioFile& file) {
+  // Only the copies of the file's start and end are read here; the frames are read from the
+  // file's bytes as they are decoded.
+  const auto layout = ReadMp3Layout(file.head, file.bytes.size(), file.tail);
+  if (!layout) return nullptr;
+  auto decoder = std::make_unique<Mp3Decoder>(file.bytes, *layout);
   if (!decoder->Open()) return nullptr;
   return decoder;
 }

@@ -1,5 +1,9 @@
 #include "mp3_frames.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace audio {
 
 namespace {
@@ -13,14 +17,8 @@ bool SameStream(const Mp3FrameHeader& a, const Mp3FrameHeader& b) {
 }
 
 size_t SkipId3v2(std::span<const uint8_t> bytes) {
-  if (bytes.size() < 10 || bytes[0] != 'I' || bytes[1] != 'D' || bytes[2] != '3') return 0;
-  for (int i = 6; i < 10; ++i) {
-    if (bytes[i] & 0x80) return 0;
-  }
-  size_t size = (size_t(bytes[6]) << 21) | (size_t(bytes[7]) << 14) | (size_t(bytes[8]) << 7) | bytes[9];
-  size += 10;
-  if (bytes[5] & 0x10) size += 10;  // footer
-  return size <= bytes.size() ? size : bytes.size();
+  const uint64_t end = Mp3TagEnd(bytes);
+  return end <= bytes.size() ? size_t(end) : bytes.size();
 }
 
 // A frame at offset that is followed by another frame of the same stream, or by the end.
@@ -34,6 +32,30 @@ bool IsAnchoredFrame(std::span<const uint8_t> bytes, size_t offset, Mp3FrameHead
   }
   header = *here;
   return true;
+}
+
+uint32_t ReadBigEndian32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// The frame count of a Xing or Info header (after the side information) or of a VBRI header
+// (32 bytes after the frame header) in the first frame; 0 when there is none.
+uint64_t FrameCountOfHeader(std::span<const uint8_t> frame, const Mp3FrameHeader& header) {
+  const bool mono = header.channels == 1;
+  const size_t sideInformation = header.version == 1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+  const size_t crc = (frame[1] & 1) == 0 ? 2 : 0;
+  const size_t xing = 4 + crc + sideInformation;
+  if (frame.size() >= xing + 12) {
+    const uint8_t* p = frame.data() + xing;
+    const bool tagged = std::memcmp(p, "Xing", 4) == 0 || std::memcmp(p, "Info", 4) == 0;
+    if (tagged && (ReadBigEndian32(p + 4) & 1) != 0) return ReadBigEndian32(p + 8);
+    if (tagged) return 0;
+  }
+  const size_t vbri = 4 + 32;
+  if (frame.size() >= vbri + 18 && std::memcmp(frame.data() + vbri, "VBRI", 4) == 0) {
+    return ReadBigEndian32(frame.data() + vbri + 14);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -61,25 +83,49 @@ std::optional<Mp3FrameHeader> ParseMp3FrameHeader(std::span<const uint8_t> bytes
   return header;
 }
 
-std::optional<Mp3Layout> ScanMp3(std::span<const uint8_t> bytes) {
+std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> head, uint64_t fileSize,
+                                       std::span<const uint8_t> tail) {
+  if (head.size() > fileSize || tail.size() > 128 || tail.size() > fileSize) return std::nullopt;
   Mp3Layout layout;
-  size_t offset = SkipId3v2(bytes);
+  size_t offset = SkipId3v2(head);
+  const size_t searchEnd = offset + std::min(kMp3SearchWindow, head.size() - offset);
   Mp3FrameHeader header;
-  while (offset + 4 <= bytes.size() && !IsAnchoredFrame(bytes, offset, header)) ++offset;
-  if (offset + 4 > bytes.size()) return std::nullopt;
+  while (offset < searchEnd && head.size() - offset >= 4 && !IsAnchoredFrame(head, offset, header)) ++offset;
+  if (offset >= searchEnd || head.size() - offset < 4) return std::nullopt;
   layout.first = header;
   layout.dataBegin = offset;
-  while (offset + 4 <= bytes.size()) {
-    const auto frame = ParseMp3FrameHeader(bytes.subspan(offset));
-    if (frame && SameStream(*frame, layout.first) && frame->frameBytes <= bytes.size() - offset) {
-      ++layout.frameCount;
-      offset += frame->frameBytes;
-      layout.dataEnd = offset;
-    } else {
-      ++offset;  // damaged bytes or a trailing tag: look for the next frame
-    }
+  layout.dataEnd = size_t(std::min<uint64_t>(fileSize, SIZE_MAX));
+  // An ID3v1 tag closes the file with "TAG" 128 bytes before its end.
+  if (tail.size() == 128 && layout.dataEnd - offset >= 128 + header.frameBytes && tail[0] == 'T' &&
+      tail[1] == 'A' && tail[2] == 'G') {
+    layout.dataEnd -= 128;
+  }
+  const uint64_t headerCount = FrameCountOfHeader(head.subspan(offset, header.frameBytes), header);
+  if (headerCount > 0) {
+    layout.frameCount = headerCount + 1;  // the header's own frame is decoded as well
+    layout.countFromHeader = true;
+  } else {
+    // Frames of one bit rate differ by their padding byte only: the mean size counts them.
+    const int coefficient = header.version == 1 ? 144 : 72;
+    const double meanBytes = double(coefficient) * header.bitrateKbps * 1000.0 / header.sampleRate;
+    layout.frameCount = std::max<uint64_t>(1, uint64_t(double(layout.dataEnd - offset) / meanBytes + 0.5));
   }
   return layout;
+}
+
+std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> bytes) {
+  return ReadMp3Layout(bytes, bytes.size(), bytes.last(std::min<size_t>(bytes.size(), 128)));
+}
+
+uint64_t Mp3TagEnd(std::span<const uint8_t> head) {
+  if (head.size() < 10 || head[0] != 'I' || head[1] != 'D' || head[2] != '3') return 0;
+  for (int i = 6; i < 10; ++i) {
+    if (head[i] & 0x80) return 0;
+  }
+  uint64_t size = (uint64_t(head[6]) << 21) | (uint64_t(head[7]) << 14) | (uint64_t(head[8]) << 7) | head[9];
+  size += 10;
+  if (head[5] & 0x10) size += 10;  // footer
+  return size;
 }
 
 }  // namespace audio

@@ -1,4 +1,5 @@
-// MPEG audio Layer III frame headers: finding the frames of a file and counting them.
+// MPEG audio Layer III frame headers: finding the first frame of a file and the number of its
+// frames without reading the whole file. Portable.
 #pragma once
 
 #include <cstddef>
@@ -23,13 +24,29 @@ std::optional<Mp3FrameHeader> ParseMp3FrameHeader(std::span<const uint8_t> bytes
 struct Mp3Layout {
   Mp3FrameHeader first;   // the first frame's header
   size_t dataBegin = 0;   // offset of the first frame
-  size_t dataEnd = 0;     // end of the last frame
+  size_t dataEnd = 0;     // end of the frame data: the file's end, or the start of an ID3v1 tag
   uint64_t frameCount = 0;
+  bool countFromHeader = false;  // counted by a Xing, Info or VBRI header, else estimated
 };
 
-// Skips an ID3v2 tag, finds the first frame (one whose successor is also a frame of the same
-// stream, unless it is the only one) and counts the frames to the end, resynchronising past
-// damaged bytes. Nothing when no frame is found.
-std::optional<Mp3Layout> ScanMp3(std::span<const uint8_t> bytes);
+// How far past an ID3v2 tag the first frame is looked for.
+inline constexpr size_t kMp3SearchWindow = 1024 * 1024;
+
+// What opening a stream needs, read from the start of the file and its last 128 bytes only:
+// skips an ID3v2 tag, finds the first frame (one whose successor is also a frame of the same
+// stream, unless it is the only one) within kMp3SearchWindow, and takes the frame count from
+// its Xing, Info or VBRI header (those frames count as well, they are decoded too). Without such
+// a header the count is the frame data's size divided by the first frame's mean size, exact for
+// a file of constant bit rate. Nothing when no frame is found.
+// `head` is the file's start (the search ends with it), `tail` its last bytes (up to 128),
+// `fileSize` its whole size.
+std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> head, uint64_t fileSize,
+                                       std::span<const uint8_t> tail);
+// The same for a whole file in memory.
+std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> bytes);
+
+// The end of an ID3v2 tag at the start of the file (0 when there is none): how much of the
+// file's start ReadMp3Layout needs is this plus the stretch to search.
+uint64_t Mp3TagEnd(std::span<const uint8_t> head);
 
 }  // namespace audio

@@ -24,12 +24,25 @@ public:
 
 enum class DecoderError { None, FileFormat, Memory };
 
+// The bytes of an audio file, with copies of its first and last bytes read apart from them. The
+// format is recognised, and an MP3 stream opened, from the copies alone: a file mapped into
+// memory is then read only where it is decoded.
+struct AudioFile {
+  std::span<const uint8_t> bytes;  // the whole file
+  std::span<const uint8_t> head;   // its first bytes, as many as the caller read
+  std::span<const uint8_t> tail;   // its last bytes, at most 128
+  // A file that is its own copies.
+  static AudioFile InMemory(std::span<const uint8_t> bytes) {
+    return {bytes, bytes, bytes.last(bytes.size() < 128 ? bytes.size() : 128)};
+  }
+};
+
 // Opens a decoder for WAV, OGG or MP3 bytes, chosen by their content. The bytes must outlive
-// the decoder.
-std::unique_ptr<PcmDecoder> OpenDecoder(std::span<const uint8_t> bytes, DecoderError& error);
+// the decoder; the copies need not.
+std::unique_ptr<PcmDecoder> OpenDecoder(const AudioFile& file, DecoderError& error);
 
 std::unique_ptr<PcmDecoder> OpenWavDecoder(std::span<const uint8_t> bytes);
 std::unique_ptr<PcmDecoder> OpenOggDecoder(std::span<const uint8_t> bytes);
-std::unique_ptr<PcmDecoder> OpenMp3Decoder(std::span<const uint8_t> bytes);
+std::unique_ptr<PcmDecoder> OpenMp3Decoder(const AudioFile& file);
 
 }  // namespace audio

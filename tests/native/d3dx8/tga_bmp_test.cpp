@@ -111,6 +111,16 @@ TEST(TgaDecoder, RejectsDamagedFiles) {
       {"zero width", TgaHeader(2, 0, 1, 24, 0), DecodeStatus::UnknownFormat},
       {"odd pixel size", TgaHeader(2, 1, 1, 17, 0), DecodeStatus::UnknownFormat},
       {"too large", TgaHeader(2, 5000, 1, 24, 0), DecodeStatus::TooLarge},
+      // Colour maps of entries without a known size beside true-colour pictures: their
+      // conversion read past the file (found by the picture fuzzer).
+      {"map of 0-bit entries, 19 bytes",
+       {0x01, 0x01, 0x02, 0x00, 0x18, 0x00, 0x01, 0x00, 0x00, 0x0F, 0x08, 0x02, 0x00, 0x08, 0x02, 0x00, 0x18, 0x00,
+        0x00},
+       DecodeStatus::UnknownFormat},
+      {"map of 0-bit entries, 18 bytes",
+       {0x00, 0x01, 0x02, 0x00, 0x00, 0x13, 0x2B, 0x00, 0x00, 0xF9, 0xFF, 0xFF, 0xFF, 0x02, 0x08, 0x00, 0x20, 0x00},
+       DecodeStatus::UnknownFormat},
+      {"map of 8-bit entries", Join(TgaHeader(2, 1, 1, 24, 0, 2, 8), {1, 2, 0, 0, 255}), DecodeStatus::UnknownFormat},
   };
   for (const Bad& c : cases) {
     d3dx8::Image image;

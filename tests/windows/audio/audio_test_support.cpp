@@ -72,6 +72,24 @@ std::string GeneratedTone(const char* fileName) {
   return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES ? std::string() : path;
 }
 
+std::string ToneWithFrameCount(uint32_t frames) {
+  const std::string path = GeneratedTone("tone.mp3");
+  if (path.empty()) return path;
+  std::string bytes;
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t read;
+    while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, read);
+    std::fclose(file);
+  }
+  size_t tag = bytes.find("Info");
+  if (tag == std::string::npos) tag = bytes.find("Xing");
+  if (tag == std::string::npos || tag + 12 > bytes.size()) return std::string();
+  for (int i = 0; i < 4; ++i) bytes[tag + 8 + i] = char(frames >> (24 - 8 * i));
+  const std::string name = "halden_tone_counted_" + std::to_string(frames) + ".mp3";
+  return WriteBytes(name.c_str(), bytes);
+}
+
 bool WaitForEnd(HSTREAM stream, DWORD timeoutMs) {
   const DWORD start = GetTickCount();
   const QWORD length = BASS_StreamGetLength(stream);

@@ -21,6 +21,10 @@ std::string WriteBytes(const char* name, const std::string& bytes);
 // Path of a tone made at build time (audio_media/tone.ogg, tone.mp3); empty when it is missing.
 std::string GeneratedTone(const char* fileName);
 
+// The generated MP3 tone with the frame count of its Info header replaced, written as a file of
+// its own; empty when the tone is missing or has no such header.
+std::string ToneWithFrameCount(uint32_t frames);
+
 // Polls until the stream's position is not below its length; false on timeout.
 bool WaitForEnd(HSTREAM stream, DWORD timeoutMs);
 

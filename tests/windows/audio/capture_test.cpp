@@ -107,6 +107,9 @@ TEST(Capture, TonesOfEveryFormatAreAudibleAtTheirFrequency) {
       {"wav", WriteToneWav("halden_capture.wav", kCaptureRate, 2, kToneSeconds, kToneHz)},
       {"ogg", GeneratedTone("tone.ogg")},
       {"mp3", GeneratedTone("tone.mp3")},
+      // Counts in the file's header that are wrong: the whole tone is still heard, and it ends.
+      {"mp3 counted short", ToneWithFrameCount(2)},
+      {"mp3 counted long", ToneWithFrameCount(400)},
   };
   for (const Tone& tone : tones) {
     ASSERT_FALSE(tone.path.empty()) << "test tone " << tone.label << " was not made at build time; missing tools: ["

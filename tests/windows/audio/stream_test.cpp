@@ -2,6 +2,7 @@
 // stopping (also through ordinal 31) and freeing.
 #include "audio_test_support.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,29 @@ std::vector<ToneCase> ToneCases() {
       {"ogg", GeneratedTone("tone.ogg"), kHalfSecondStereo, kHalfSecondStereo},
       {"mp3", GeneratedTone("tone.mp3"), kHalfSecondStereo, kHalfSecondStereo + 4 * 1152 * 4},
   };
+}
+
+// An MP3's length is read from the start of its file; with a count there that is wrong, the
+// position stays below that length until the frames end and is the length then (the capture
+// test checks that the whole tone is heard).
+TEST_F(AudioLibraryTest, AnMp3EndsWhereItsFramesEndWhateverItsHeaderCounts) {
+  struct Case {
+    const char* label;
+    uint32_t frames;
+  } const cases[] = {{"count too small", 2}, {"count too large", 400}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string path = ToneWithFrameCount(c.frames);
+    ASSERT_FALSE(path.empty()) << MissingToolMessage("tone.mp3 with an Info header");
+    const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
+    ASSERT_NE(stream, 0u) << "error " << BASS_ErrorGetCode();
+    const QWORD length = BASS_StreamGetLength(stream);
+    EXPECT_EQ(length, QWORD(c.frames + 1) * 1152 * 4);
+    ASSERT_TRUE(BASS_StreamPlay(stream, FALSE, 0));
+    EXPECT_TRUE(WaitForEnd(stream, 5000));
+    EXPECT_EQ(BASS_ChannelGetPosition(stream), length);
+    EXPECT_TRUE(BASS_StreamFree(stream));
+  }
 }
 
 TEST_F(AudioLibraryTest, StreamsHaveTheirLengthAndPlayToTheEnd) {

@@ -1,0 +1,54 @@
+// The entries of the last solid archive read. In a solid archive every entry is decoded from
+// the start of the archive, so reading its entries one call at a time decodes the first ones
+// over and over. The reader keeps every entry it decodes on its walk through a solid archive,
+// walks on to the end once it has the wanted one, and answers later calls for the same archive
+// (the same bytes and password) from here. Portable.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class ArchiveEntryCache {
+ public:
+  // At most this many bytes of archive and entries, and this many entries, are kept.
+  static constexpr size_t kBudget = 32u << 20;
+  static constexpr int kMaxEntries = 256;
+
+  ArchiveEntryCache() = default;
+  ~ArchiveEntryCache() { Clear(); }
+  ArchiveEntryCache(const ArchiveEntryCache&) = delete;
+  ArchiveEntryCache& operator=(const ArchiveEntryCache&) = delete;
+
+  // True when the entries kept are those of this archive read with this password.
+  bool Holds(const unsigned char* archive, uint32_t size, uint64_t passwordHash) const;
+  // Forgets what is kept and starts keeping the entries of this archive; false (and nothing
+  // kept) when the archive alone is beyond the budget.
+  bool Start(const unsigned char* archive, uint32_t size, uint64_t passwordHash);
+  // Keeps an entry, read whole and checked; false when it is beyond the budget or no memory is
+  // left, which ends the keeping (the entries kept so far stay).
+  bool Keep(const char* name, const unsigned char* data, uint32_t size);
+  // Every entry of the archive is kept: a name not kept is not in the archive.
+  void MarkComplete() { complete_ = true; }
+  bool Complete() const { return complete_; }
+  struct Entry {
+    char* name;
+    unsigned char* data;
+    uint32_t size;
+  };
+  // The kept entry of this name (the reader's name comparison), or null.
+  const Entry* Find(const char* name, int (*compare)(const char*, const char*)) const;
+  void Clear();
+
+ private:
+  unsigned char* archive_ = nullptr;
+  uint32_t archiveSize_ = 0;
+  uint64_t passwordHash_ = 0;
+  bool holding_ = false;
+  bool complete_ = false;
+  size_t bytes_ = 0;
+  Entry entries_[kMaxEntries] = {};
+  int entryCount_ = 0;
+};
+
+// FNV-1a of a password, so that the cache need not keep the password itself.
+uint64_t HashPassword(const char* password);

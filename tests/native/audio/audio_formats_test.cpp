@@ -1,0 +1,286 @@
+// The audio library's portable readers: MP3 frame headers and the layout read from the start of
+// a file, and WAV chunks, with damaged input bounded by the bytes there are.
+#include "mp3_frames.h"
+#include "pcm_decoder.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+namespace audio {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct HeaderCase {
+  const char* label;
+  Bytes header;
+  int version, sampleRate, channels, bitrateKbps, samplesPerFrame;
+  size_t frameBytes;
+};
+
+TEST(Mp3Frames, ValidHeaders) {
+  const HeaderCase cases[] = {
+      {"MPEG-1 128 kbit/s 44.1 kHz stereo", {0xFF, 0xFB, 0x90, 0x00}, 1, 44100, 2, 128, 1152, 417},
+      {"the same with padding", {0xFF, 0xFB, 0x92, 0x00}, 1, 44100, 2, 128, 1152, 418},
+      {"MPEG-1 320 kbit/s 48 kHz joint stereo", {0xFF, 0xFB, 0xE4, 0x40}, 1, 48000, 2, 320, 1152, 960},
+      {"MPEG-2 64 kbit/s 22.05 kHz mono", {0xFF, 0xF3, 0x80, 0xC0}, 2, 22050, 1, 64, 576, 208},
+      {"MPEG-2.5 64 kbit/s 11.025 kHz mono", {0xFF, 0xE3, 0x80, 0xC0}, 25, 11025, 1, 64, 576, 417},
+  };
+  for (const HeaderCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto header = ParseMp3FrameHeader(c.header);
+    ASSERT_TRUE(header.has_value());
+    EXPECT_EQ(header->version, c.version);
+    EXPECT_EQ(header->sampleRate, c.sampleRate);
+    EXPECT_EQ(header->channels, c.channels);
+    EXPECT_EQ(header->bitrateKbps, c.bitrateKbps);
+    EXPECT_EQ(header->samplesPerFrame, c.samplesPerFrame);
+    EXPECT_EQ(header->frameBytes, c.frameBytes);
+  }
+}
+
+TEST(Mp3Frames, InvalidHeaders) {
+  const std::pair<const char*, Bytes> cases[] = {
+      {"no sync", {0xFE, 0xFB, 0x90, 0x00}},
+      {"reserved version", {0xFF, 0xEB, 0x90, 0x00}},
+      {"layer I", {0xFF, 0xFF, 0x90, 0x00}},
+      {"layer II", {0xFF, 0xFD, 0x90, 0x00}},
+      {"free bitrate", {0xFF, 0xFB, 0x00, 0x00}},
+      {"bad bitrate", {0xFF, 0xFB, 0xF0, 0x00}},
+      {"reserved rate", {0xFF, 0xFB, 0x9C, 0x00}},
+      {"too short", {0xFF, 0xFB, 0x90}},
+  };
+  for (const auto& [label, bytes] : cases) EXPECT_FALSE(ParseMp3FrameHeader(bytes).has_value()) << label;
+}
+
+// An MPEG-1 128 kbit/s 44.1 kHz stereo frame of 417 bytes (418 with padding), zeros after the
+// header unless `body` is given.
+void AppendFrame(Bytes& out, bool padded = false, const Bytes& body = {}) {
+  const Bytes header = {0xFF, 0xFB, uint8_t(padded ? 0x92 : 0x90), 0x00};
+  const size_t start = out.size();
+  out.insert(out.end(), header.begin(), header.end());
+  out.insert(out.end(), body.begin(), body.end());
+  out.resize(start + (padded ? 418 : 417), 0);
+}
+
+// Frames of 128 kbit/s at 44.1 kHz, padded as an encoder pads them: 417.96 bytes on average.
+void AppendConstantBitRate(Bytes& out, int frames, int damagedAfter = -1) {
+  double owed = 0.0;
+  for (int i = 0; i < frames; ++i) {
+    owed += 417.959 - 417.0;
+    const bool padded = owed >= 1.0;
+    if (padded) owed -= 1.0;
+    AppendFrame(out, padded);
+    if (i == damagedAfter) out.insert(out.end(), {0x12, 0xFF, 0x34});
+  }
+}
+
+// The body of a first frame carrying a header of frame counts at `offset` from the frame start.
+Bytes CountHeader(size_t offset, const char* tag, uint32_t flags, uint32_t frames) {
+  Bytes body(offset - 4, 0);
+  for (int i = 0; i < 4; ++i) body.push_back(uint8_t(tag[i]));
+  auto put = [&](uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) body.push_back(uint8_t(value >> shift));
+  };
+  if (std::string(tag) == "VBRI") {
+    body.insert(body.end(), {0, 1, 0, 0, 0, 50});  // version, delay, quality
+    put(123456);  // bytes
+    put(frames);
+  } else {
+    put(flags);
+    put(frames);
+  }
+  return body;
+}
+
+TEST(Mp3Layout, SkipsTagsAndCountsTheFramesOfAConstantBitRate) {
+  Bytes file = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20};
+  file.resize(30, 0xFF);  // tag contents that look like sync bytes
+  AppendConstantBitRate(file, 1000, 500);  // a few damaged bytes among the frames
+  const size_t end = file.size();
+  const std::string trailer = "TAG" + std::string(125, 'x');
+  file.insert(file.end(), trailer.begin(), trailer.end());
+
+  const auto layout = ReadMp3Layout(file);
+  ASSERT_TRUE(layout.has_value());
+  EXPECT_EQ(layout->dataBegin, 30u);
+  EXPECT_EQ(layout->dataEnd, end);
+  EXPECT_EQ(layout->frameCount, 1000u);
+  EXPECT_FALSE(layout->countFromHeader);
+  EXPECT_EQ(layout->first.sampleRate, 44100);
+}
+
+TEST(Mp3Layout, TakesTheCountOfAXingInfoOrVbriHeader) {
+  struct Case {
+    const char* label;
+    Bytes firstFrameHeader;  // four bytes
+    size_t tagOffset;
+    const char* tag;
+    uint32_t flags;
+    uint64_t frameCount;  // expected; 0 when the count is estimated
+  };
+  const Case cases[] = {
+      {"Xing, MPEG-1 stereo", {0xFF, 0xFB, 0x90, 0x00}, 36, "Xing", 0xF, 5001},
+      {"Info, MPEG-1 stereo", {0xFF, 0xFB, 0x90, 0x00}, 36, "Info", 0x1, 5001},
+      {"Xing, MPEG-1 mono", {0xFF, 0xFB, 0x90, 0xC0}, 21, "Xing", 0x1, 5001},
+      {"Xing, MPEG-2 mono", {0xFF, 0xF3, 0x80, 0xC0}, 13, "Xing", 0x1, 5001},
+      {"Xing with a CRC", {0xFF, 0xFA, 0x90, 0x00}, 38, "Xing", 0x1, 5001},
+      {"VBRI", {0xFF, 0xFB, 0x90, 0x00}, 36, "VBRI", 0, 5001},
+      {"Xing without a frame count", {0xFF, 0xFB, 0x90, 0x00}, 36, "Xing", 0xE, 0},
+      {"Xing in the wrong place", {0xFF, 0xFB, 0x90, 0x00}, 40, "Xing", 0x1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto header = ParseMp3FrameHeader(c.firstFrameHeader);
+    ASSERT_TRUE(header.has_value());
+    Bytes file(c.firstFrameHeader);
+    Bytes body = CountHeader(c.tagOffset, c.tag, c.flags, 5000);
+    file.insert(file.end(), body.begin(), body.end());
+    file.resize(header->frameBytes, 0);
+    for (int i = 0; i < 3; ++i) {
+      file.insert(file.end(), c.firstFrameHeader.begin(), c.firstFrameHeader.end());
+      file.resize(file.size() + header->frameBytes - 4, 0);
+    }
+    const auto layout = ReadMp3Layout(file);
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_EQ(layout->countFromHeader, c.frameCount != 0);
+    EXPECT_EQ(layout->frameCount, c.frameCount != 0 ? c.frameCount : 4u);
+  }
+}
+
+TEST(Mp3Layout, OtherBytes) {
+  Bytes truncated;
+  AppendFrame(truncated);
+  AppendFrame(truncated);
+  truncated.resize(417 + 100);  // the second frame is cut off
+  const auto layout = ReadMp3Layout(truncated);
+  ASSERT_TRUE(layout.has_value());
+  EXPECT_EQ(layout->frameCount, 1u);
+
+  EXPECT_FALSE(ReadMp3Layout(Bytes(5000, 'x')).has_value());
+  EXPECT_FALSE(ReadMp3Layout(Bytes{}).has_value());
+  EXPECT_FALSE(ReadMp3Layout(Bytes{'I', 'D', '3', 3, 0, 0, 0x7F, 0x7F, 0x7F, 0x7F}).has_value());  // a tag past the end
+  EXPECT_FALSE(ReadMp3Layout(Bytes{0xFF, 0xFB, 0x90, 0x00, 0xFF, 0xFB}).has_value());  // a frame longer than the file
+
+  // Frames that start only after the search window are not looked for.
+  Bytes late(kMp3SearchWindow + 10, 'x');
+  for (int i = 0; i < 3; ++i) AppendFrame(late);
+  EXPECT_FALSE(ReadMp3Layout(late).has_value());
+  Bytes early(kMp3SearchWindow - 10, 'x');
+  for (int i = 0; i < 3; ++i) AppendFrame(early);
+  EXPECT_TRUE(ReadMp3Layout(early).has_value());
+}
+
+// A file in memory whose pages are unreadable but for the first four and the last two: reading
+// them ends the test program.
+class GuardedFile {
+ public:
+  explicit GuardedFile(const Bytes& contents) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    size_ = contents.size();
+    mapped_ = (size_ + page - 1) / page * page;
+    void* memory = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return;
+    base_ = static_cast<uint8_t*>(memory);
+    std::copy(contents.begin(), contents.end(), base_);
+    const size_t head = 4 * page, tail = 2 * page;
+    if (mapped_ > head + tail) mprotect(base_ + head, mapped_ - head - tail, PROT_NONE);
+  }
+  ~GuardedFile() {
+    if (base_ != nullptr) munmap(base_, mapped_);
+  }
+  std::span<const uint8_t> View() const { return {base_, base_ != nullptr ? size_ : 0}; }
+
+ private:
+  uint8_t* base_ = nullptr;
+  size_t size_ = 0, mapped_ = 0;
+};
+
+TEST(Mp3Layout, ReadsOnlyTheStartAndTheEndOfALongFile) {
+  Bytes file;
+  AppendConstantBitRate(file, 20000);  // 8 MB
+  const std::string trailer = "TAG" + std::string(125, 'x');
+  file.insert(file.end(), trailer.begin(), trailer.end());
+  const GuardedFile guarded(file);
+  ASSERT_EQ(guarded.View().size(), file.size());
+  const auto layout = ReadMp3Layout(guarded.View());
+  ASSERT_TRUE(layout.has_value());
+  EXPECT_EQ(layout->frameCount, 20000u);
+  EXPECT_EQ(layout->dataEnd, file.size() - 128);
+}
+
+Bytes Wav(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits, const Bytes& data, uint32_t dataSize) {
+  auto put = [](Bytes& out, uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) out.push_back(uint8_t(value >> (8 * i)));
+  };
+  Bytes wav = {'R', 'I', 'F', 'F'};
+  put(wav, 36 + uint32_t(data.size()), 4);
+  for (char c : std::string("WAVEfmt ")) wav.push_back(uint8_t(c));
+  put(wav, 16, 4);
+  put(wav, format, 2);
+  put(wav, channels, 2);
+  put(wav, rate, 4);
+  put(wav, rate * channels * bits / 8, 4);
+  put(wav, channels * bits / 8, 2);
+  put(wav, bits, 2);
+  for (char c : std::string("data")) wav.push_back(uint8_t(c));
+  put(wav, dataSize, 4);
+  wav.insert(wav.end(), data.begin(), data.end());
+  return wav;
+}
+
+TEST(WavDecoder, ConvertsSampleFormatsTo16Bit) {
+  struct Case {
+    const char* label;
+    uint16_t format, bits;
+    Bytes data;
+    std::vector<int16_t> expected;
+  };
+  const Case cases[] = {
+      {"8-bit", 1, 8, {0x80, 0xFF, 0x00}, {0, 127 << 8, -32768}},
+      {"16-bit", 1, 16, {0x34, 0x12, 0x00, 0x80}, {0x1234, -32768}},
+      {"24-bit", 1, 24, {0xAA, 0x34, 0x12, 0xBB, 0xFF, 0xFF}, {0x1234, -1}},
+      {"32-bit", 1, 32, {0, 0, 0x34, 0x12}, {0x1234}},
+      {"float", 3, 32, {0, 0, 0x80, 0x3F, 0, 0, 0x80, 0xBF, 0, 0, 0x00, 0x40}, {32767, -32767, 32767}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Bytes wav = Wav(c.format, 1, 8000, c.bits, c.data, uint32_t(c.data.size()));
+    auto decoder = OpenWavDecoder(wav);
+    ASSERT_NE(decoder, nullptr);
+    EXPECT_EQ(decoder->LengthBytes(), c.expected.size() * 2);
+    std::vector<int16_t> out(c.expected.size() + 4, 7);
+    EXPECT_EQ(decoder->Read(out.data(), out.size()), c.expected.size());
+    out.resize(c.expected.size());
+    EXPECT_EQ(out, c.expected);
+    EXPECT_EQ(decoder->Read(out.data(), 1), 0u);
+    EXPECT_TRUE(decoder->Rewind());
+    EXPECT_EQ(decoder->Read(out.data(), 1), 1u);
+  }
+}
+
+TEST(WavDecoder, DamagedFiles) {
+  // A data chunk claiming more than there is plays what there is, whole frames only.
+  const Bytes overlong = Wav(1, 2, 8000, 16, Bytes(10, 0), 1000000);
+  auto decoder = OpenWavDecoder(overlong);
+  ASSERT_NE(decoder, nullptr);
+  EXPECT_EQ(decoder->LengthBytes(), 8u);
+
+  EXPECT_EQ(OpenWavDecoder(Wav(2, 1, 8000, 16, Bytes(4, 0), 4)), nullptr);   // compressed
+  EXPECT_EQ(OpenWavDecoder(Wav(1, 0, 8000, 16, Bytes(4, 0), 4)), nullptr);   // no channels
+  EXPECT_EQ(OpenWavDecoder(Wav(1, 3, 8000, 16, Bytes(6, 0), 6)), nullptr);   // three channels
+  EXPECT_EQ(OpenWavDecoder(Wav(1, 1, 0, 16, Bytes(4, 0), 4)), nullptr);      // no rate
+  EXPECT_EQ(OpenWavDecoder(Wav(1, 1, 8000, 12, Bytes(4, 0), 4)), nullptr);   // odd sample size
+  Bytes cut = Wav(1, 1, 8000, 16, Bytes(4, 0), 4);
+  cut.resize(30);  // inside the format chunk
+  EXPECT_EQ(OpenWavDecoder(cut), nullptr);
+}
+
+}  // namespace
+}  // namespace audio
