@@ -13,7 +13,7 @@ halden_configure_build() {
     case $arg in -DCMAKE_TOOLCHAIN_FILE=*) toolchain=${arg#-DCMAKE_TOOLCHAIN_FILE=} ;; esac
   done
   if [ -n "$toolchain" ] && [ -f "$dir/CMakeCache.txt" ] &&
-    ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$toolchain" "$dir/CMakeCache.txt"; then
+    [ "$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$dir/CMakeCache.txt")" != "$toolchain" ]; then
     echo "== $name: configured for another toolchain; configuring anew"
     rm -rf "$dir"
   fi
