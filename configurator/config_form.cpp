@@ -173,35 +173,35 @@ void TZentraApp::CreateForm() {
 
 void TZentraApp::FormCreate(TControl*) {
   TConfigSettings& s = ConfigSettings;
-  PageControl1.SetActivePage(&p1);                                  // 1
-  okPressed = 0;                                                    // 2
-  LoadSettings();                                                   // 3
-  LoadCarList();                                                    // 4
-  settingsSnapshot = ConfigSettings;                                // 5
+  PageControl1.SetActivePage(&p1);    // 1
+  okPressed = 0;                      // 2
+  LoadSettings();                     // 3
+  LoadCarList();                      // 4
+  settingsSnapshot = ConfigSettings;  // 5
   std::memcpy(carSnapshot, carRecords, sizeof(carSnapshot));
-  CheckBox5.SetChecked(s.ShowTime != 0);                            // 6
-  RadioButton5.SetChecked(s.DigClock_24H != 0);                     // 7
+  CheckBox5.SetChecked(s.ShowTime != 0);         // 6
+  RadioButton5.SetChecked(s.DigClock_24H != 0);  // 7
   RadioButton6.SetChecked(s.DigClock_24H != 1);
-  CheckBox6.SetChecked(s.ExitOnMouseMove != 0);                     // 8
-  if (!CheckBox5.Checked()) {                                       // 9
+  CheckBox6.SetChecked(s.ExitOnMouseMove != 0);  // 8
+  if (!CheckBox5.Checked()) {                    // 9
     RadioButton5.SetEnabled(false);
     RadioButton6.SetEnabled(false);
   }
-  CheckBox7.SetChecked(s.ShowFPS != 0);                             // 10
+  CheckBox7.SetChecked(s.ShowFPS != 0);  // 10
   CheckBox8.SetChecked(s.ShowHelp != 0);
   CheckBox1.SetChecked(s.Music != 0);
   CheckBox2.SetChecked(s.MusRand != 0);
-  TrackBar5.SetValue(s.MusicVolume);                                // 11
+  TrackBar5.SetValue(s.MusicVolume);  // 11
   TrackBar5.SetMaxValue(100);
   TrackBar5.SetMinValue(1);
-  if (s.Music == 0) {                                               // 12
-    for (TControl* control : {static_cast<TControl*>(&TrackBar5), static_cast<TControl*>(&Label6),
-                              static_cast<TControl*>(&RichEdit1), static_cast<TControl*>(&Button5),
-                              static_cast<TControl*>(&Button6), static_cast<TControl*>(&CheckBox2)}) {
+  if (s.Music == 0) {  // 12
+    for (TControl* control :
+         {static_cast<TControl*>(&TrackBar5), static_cast<TControl*>(&Label6), static_cast<TControl*>(&RichEdit1),
+          static_cast<TControl*>(&Button5), static_cast<TControl*>(&Button6), static_cast<TControl*>(&CheckBox2)}) {
       control->SetEnabled(false);
     }
   }
-  TrackBar4.SetMaxValue(32);                                        // 13
+  TrackBar4.SetMaxValue(32);  // 13
   TrackBar4.SetValue(s.CamHeight);
   TrackBar3.SetMaxValue(75);
   TrackBar3.SetMinValue(50);
@@ -209,7 +209,7 @@ void TZentraApp::FormCreate(TControl*) {
   TrackBar2.SetMaxValue(70);
   TrackBar2.SetMinValue(5);
   TrackBar2.SetValue(s.CamSpeed);
-  switch (s.CamType) {                                              // 14
+  switch (s.CamType) {  // 14
     case 1:
       RadioButton2.SetChecked(true);
       break;
@@ -225,24 +225,26 @@ void TZentraApp::FormCreate(TControl*) {
       EnableCameraControls(true, false);
       break;
   }
-  CreateCatalogDirect3D(deviceCatalog);                             // 15
+  CreateCatalogDirect3D(deviceCatalog);                                                                // 15
   deviceCatalog.SelectDeviceSettings(static_cast<uint32_t>(s.Width), static_cast<uint32_t>(s.Height),  // 16
                                      static_cast<uint32_t>(s.BitCount), static_cast<uint32_t>(s.FSAA));
-  const DeviceSettings& chosen = deviceCatalog.deviceSettings;      // 17
+  const DeviceSettings& chosen = deviceCatalog.deviceSettings;  // 17
   s.Width = static_cast<int32_t>(chosen.width);
   s.Height = static_cast<int32_t>(chosen.height);
   s.BitCount = static_cast<int32_t>(BitCountOfFormat(chosen.backBufferFormat));
   s.FSAA = static_cast<int32_t>(chosen.multisampleType);
 
-  const uint32_t adapterIndex = deviceCatalog.currentAdapter < static_cast<uint32_t>(kMaxAdapters)
-                                    ? deviceCatalog.currentAdapter : 0;
+  const uint32_t adapterIndex =
+      deviceCatalog.currentAdapter < static_cast<uint32_t>(kMaxAdapters) ? deviceCatalog.currentAdapter : 0;
   const AdapterRecord& adapter = deviceCatalog.adapters[adapterIndex];
   char text[64];
-  int matching = -1, added = 0;                                     // 18
+  int matching = -1, added = 0;  // 18
   for (int j = 0; j < kMultisampleTypeCount; ++j) {
     if (adapter.multisampleSupported[j] == 0) continue;
-    if (j == 0) std::snprintf(text, sizeof(text), "None");
-    else std::snprintf(text, sizeof(text), "%i samples", j + 1);
+    if (j == 0)
+      std::snprintf(text, sizeof(text), "None");
+    else
+      std::snprintf(text, sizeof(text), "%i samples", j + 1);
     ComboBox3.AddItem(text);
     if (kMultisampleTypes[j] == adapter.multisampleType && matching < 0) matching = added;
     ++added;
@@ -257,21 +259,21 @@ void TZentraApp::FormCreate(TControl*) {
   if (adapter.modeCount > 0 && adapter.currentMode < adapter.modeCount) {
     ComboBox2.SetItemIndex(static_cast<int>(adapter.currentMode));
   }
-  deviceCatalog.UpdateDeviceSettings();                             // 20
-  if (s.UseDesktopSettings != 0) {                                  // 21
+  deviceCatalog.UpdateDeviceSettings();  // 20
+  if (s.UseDesktopSettings != 0) {       // 21
     ComboBox2.SetEnabled(false);
     Label7.SetEnabled(false);
     CheckBox3.SetChecked(true);
   }
-  TrackBar6.SetMaxValue(200);                                       // 22
+  TrackBar6.SetMaxValue(200);  // 22
   TrackBar6.SetMinValue(10);
   TrackBar6.SetValue(s.GmCntrl);
   Label10.SetCaption(std::to_string(TrackBar6.Value()) + "%");
-  CheckBox4.SetChecked(s.VSYNC != 0);                               // 23
-  LoadPlaylist();                                                   // 24
-  soundManager.Init(nullptr);                                       // 25
+  CheckBox4.SetChecked(s.VSYNC != 0);  // 23
+  LoadPlaylist();                      // 24
+  soundManager.Init(nullptr);          // 25
   soundManager.SetVolume(static_cast<uint32_t>(s.MusicVolume));
-  FormReady = 1;                                                    // 26
+  FormReady = 1;  // 26
 }
 
 void TZentraApp::Button1Click(TControl*) {

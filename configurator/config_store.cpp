@@ -40,9 +40,7 @@ void ApplyRange(uint32_t stored, uint32_t low, uint32_t high, int32_t& field) {
 uint32_t SwitchValue(uint8_t field) { return field != 0 ? 2u : 1u; }
 }  // namespace
 
-const char* BuiltInCarName(int index) {
-  return index >= 0 && index < kBuiltInCarCount ? kBuiltInCars[index].name : "";
-}
+const char* BuiltInCarName(int index) { return index >= 0 && index < kBuiltInCarCount ? kBuiltInCars[index].name : ""; }
 
 bool FileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 

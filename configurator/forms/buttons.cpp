@@ -10,8 +10,7 @@ void PaintBoxCaption(const DRAWITEMSTRUCT& item, const std::string& caption, int
   const bool enabled = (item.itemState & ODS_DISABLED) == 0;
   RECT text = item.rcItem;
   text.left += indent;
-  skin::Text(item.hDC, caption.c_str(), text, enabled ? skin::kText : skin::kTextDisabled,
-             DT_SINGLELINE | DT_VCENTER);
+  skin::Text(item.hDC, caption.c_str(), text, enabled ? skin::kText : skin::kTextDisabled, DT_SINGLELINE | DT_VCENTER);
   if (item.itemState & ODS_FOCUS) {
     RECT measured = text;
     HGDIOBJ old = SelectObject(item.hDC, skin::Font());
@@ -72,11 +71,15 @@ void TButton::DrawItem(const DRAWITEMSTRUCT& item) {
     skin::RoundedBox(dc, face, lit ? skin::kButtonTop : skin::kButtonBottom,
                      enabled && (focused || lit) ? skin::kAccent : skin::kFrame, 6);
     RECT top{face.left + 2, face.top + 2, face.right - 2, (face.top + face.bottom) / 2};
-    skin::VerticalGradient(dc, top, lit ? skin::kButtonHot : skin::kButtonTop, lit ? skin::kButtonTop : skin::kButtonBottom);
+    skin::VerticalGradient(dc, top, lit ? skin::kButtonHot : skin::kButtonTop,
+                           lit ? skin::kButtonTop : skin::kButtonBottom);
   }
   RECT text = r;
   if (pressed) OffsetRect(&text, 1, 1);
-  skin::Text(dc, Caption().c_str(), text, !enabled ? skin::kTextDisabled : focused ? skin::kAccent : skin::kText,
+  skin::Text(dc, Caption().c_str(), text,
+             !enabled  ? skin::kTextDisabled
+             : focused ? skin::kAccent
+                       : skin::kText,
              DT_CENTER | DT_VCENTER | DT_SINGLELINE, skin::BoldFont());
   if (focused && enabled) skin::FocusRing(dc, {r.left + 3, r.top + 3, r.right - 3, r.bottom - 3});
 }
@@ -115,8 +118,7 @@ void TCheckBox::DrawItem(const DRAWITEMSTRUCT& item) {
   PaintBoxCaption(item, Caption(), 22);
 }
 
-void TRadioButton::Create(TControl* parent, const char* caption, int x, int y, int width, int height,
-                          int group) {
+void TRadioButton::Create(TControl* parent, const char* caption, int x, int y, int width, int height, int group) {
   groupIndex = group;
   TCheckBox::Create(parent, caption, x, y, width, height);
 }

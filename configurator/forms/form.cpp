@@ -124,7 +124,8 @@ LRESULT TForm::Message(UINT message, WPARAM wParam, LPARAM lParam) {
         HWND focus = GetFocus();
         if (focus != nullptr && IsChild(handle_, focus)) lastFocus_ = focus;
       } else {
-        HWND target = lastFocus_ != nullptr && IsWindow(lastFocus_) ? lastFocus_ : GetNextDlgTabItem(handle_, nullptr, FALSE);
+        HWND target =
+            lastFocus_ != nullptr && IsWindow(lastFocus_) ? lastFocus_ : GetNextDlgTabItem(handle_, nullptr, FALSE);
         if (target != nullptr) SetFocus(target);
       }
       PaintFrame();
@@ -167,8 +168,8 @@ void TForm::HandleMessage(MSG& message) {
         }
       }
     }
-    const bool arrow = message.wParam == VK_LEFT || message.wParam == VK_RIGHT || message.wParam == VK_UP ||
-                       message.wParam == VK_DOWN;
+    const bool arrow =
+        message.wParam == VK_LEFT || message.wParam == VK_RIGHT || message.wParam == VK_UP || message.wParam == VK_DOWN;
     if (auto* radio = dynamic_cast<TRadioButton*>(focused); radio != nullptr && arrow) {
       // The arrows move through a group of radio buttons and check the one they reach.
       std::vector<TRadioButton*> group;

@@ -55,8 +55,8 @@ class TControl {
  protected:
   // Creates the window with this object attached. Layer classes get the object through
   // WM_NCCREATE; system controls through their user data.
-  void CreateWindowFor(const char* className, const char* caption, DWORD style, DWORD exStyle, TControl* parent,
-                       int x, int y, int width, int height, int id = 0);
+  void CreateWindowFor(const char* className, const char* caption, DWORD style, DWORD exStyle, TControl* parent, int x,
+                       int y, int width, int height, int id = 0);
   // Handles the messages that children send to their container.
   bool ContainerMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
@@ -148,8 +148,7 @@ class TGroupBox : public TPanel {
 
 class TLabel : public TControl {
  public:
-  void Create(TControl* parent, const char* caption, int x, int y, int width, int height,
-              UINT alignment = DT_LEFT);
+  void Create(TControl* parent, const char* caption, int x, int y, int width, int height, UINT alignment = DT_LEFT);
   LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
   HFONT font = nullptr;
   COLORREF colour = 0xFFFFFFFF;  // none: the skin's text colour

@@ -60,8 +60,8 @@ TControl* TControl::FromHandle(HWND window) {
   return window != nullptr ? static_cast<TControl*>(GetPropA(window, kControlProperty)) : nullptr;
 }
 
-void TControl::CreateWindowFor(const char* className, const char* caption, DWORD style, DWORD exStyle,
-                               TControl* parent, int x, int y, int width, int height, int id) {
+void TControl::CreateWindowFor(const char* className, const char* caption, DWORD style, DWORD exStyle, TControl* parent,
+                               int x, int y, int width, int height, int id) {
   InitializeLayer();
   parent_ = parent;
   const bool own = std::string(className) == kLayerClass || std::string(className) == kLinkClass;

@@ -24,7 +24,10 @@ void PaintListItem(const DRAWITEMSTRUCT& item, const std::string& text, bool fie
   skin::Fill(dc, item.rcItem, selected ? selection : skin::kFieldBack);
   RECT textRect = item.rcItem;
   textRect.left += 5;
-  skin::Text(dc, text.c_str(), textRect, !enabled ? skin::kTextDisabled : selected ? skin::kAccent : skin::kText,
+  skin::Text(dc, text.c_str(), textRect,
+             !enabled   ? skin::kTextDisabled
+             : selected ? skin::kAccent
+                        : skin::kText,
              DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
   if ((item.itemState & ODS_FOCUS) && !field) skin::FocusRing(dc, item.rcItem);
 }
@@ -52,7 +55,8 @@ LRESULT CALLBACK ComboFaceProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     const int cx = client.right - 13, cy = (client.top + client.bottom) / 2 - 1;
     for (int row = 0; row < 4; ++row) skin::Fill(dc, {cx - 4 + row, cy + row, cx + 5 - row, cy + row + 1}, arrow);
     skin::Fill(dc, {client.right - 25, client.top + 4, client.right - 24, client.bottom - 4}, skin::kFrame);
-    if (focused && enabled) skin::FocusRing(dc, {client.left + 3, client.top + 3, client.right - 27, client.bottom - 3});
+    if (focused && enabled)
+      skin::FocusRing(dc, {client.left + 3, client.top + 3, client.right - 27, client.bottom - 3});
     EndPaint(window, &paint);
     return 0;
   }
@@ -121,10 +125,10 @@ void TComboBox::DrawItem(const DRAWITEMSTRUCT& item) {
 }
 
 void TListBox::Create(TControl* parent, int x, int y, int width, int height) {
-  CreateWindowFor("LISTBOX", "",
-                  WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
-                      LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-                  0, parent, x, y, width, height);
+  CreateWindowFor(
+      "LISTBOX", "",
+      WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0,
+      parent, x, y, width, height);
 }
 
 void TListBox::Command(WORD code) {

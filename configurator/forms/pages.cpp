@@ -45,11 +45,16 @@ class TTabStrip : public TControl {
         const int count = static_cast<int>(pages.size());
         if (count == 0) break;
         int index = owner_->PageIndex(owner_->ActivePage());
-        if (wParam == VK_RIGHT || wParam == VK_DOWN) index = std::min(index + 1, count - 1);
-        else if (wParam == VK_LEFT || wParam == VK_UP) index = std::max(index - 1, 0);
-        else if (wParam == VK_HOME) index = 0;
-        else if (wParam == VK_END) index = count - 1;
-        else break;
+        if (wParam == VK_RIGHT || wParam == VK_DOWN)
+          index = std::min(index + 1, count - 1);
+        else if (wParam == VK_LEFT || wParam == VK_UP)
+          index = std::max(index - 1, 0);
+        else if (wParam == VK_HOME)
+          index = 0;
+        else if (wParam == VK_END)
+          index = count - 1;
+        else
+          break;
         owner_->SetActivePage(pages[index]);
         return 0;
       }
@@ -191,8 +196,7 @@ void TTabSheet::Paint(HDC dc, const RECT& client) {
 }
 
 void TGroupBox::Create(TControl* parent, const char* caption, int x, int y, int width, int height) {
-  CreateWindowFor(kLayerClass, caption, WS_VISIBLE | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, parent, x, y, width,
-                  height);
+  CreateWindowFor(kLayerClass, caption, WS_VISIBLE | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, parent, x, y, width, height);
 }
 
 void TGroupBox::Paint(HDC dc, const RECT& client) {

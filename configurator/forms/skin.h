@@ -5,17 +5,17 @@
 
 namespace forms::skin {
 
-inline constexpr COLORREF kFormBack = RGB(12, 16, 26);       // around the pages
-inline constexpr COLORREF kPageTop = RGB(26, 34, 52);        // the panel gradient of the help picture
+inline constexpr COLORREF kFormBack = RGB(12, 16, 26);  // around the pages
+inline constexpr COLORREF kPageTop = RGB(26, 34, 52);   // the panel gradient of the help picture
 inline constexpr COLORREF kPageBottom = RGB(10, 13, 21);
-inline constexpr COLORREF kPageBack = RGB(19, 25, 38);       // flat fill of pages and group boxes
-inline constexpr COLORREF kFrame = RGB(58, 70, 94);          // panel and control borders
+inline constexpr COLORREF kPageBack = RGB(19, 25, 38);  // flat fill of pages and group boxes
+inline constexpr COLORREF kFrame = RGB(58, 70, 94);     // panel and control borders
 inline constexpr COLORREF kText = RGB(224, 228, 236);
 inline constexpr COLORREF kTextDim = RGB(150, 160, 178);
 inline constexpr COLORREF kTextDisabled = RGB(86, 94, 110);
-inline constexpr COLORREF kAccent = RGB(232, 196, 64);       // the clock's amber
+inline constexpr COLORREF kAccent = RGB(232, 196, 64);  // the clock's amber
 inline constexpr COLORREF kAccentDark = RGB(128, 104, 36);
-inline constexpr COLORREF kFieldBack = RGB(8, 11, 18);       // lists, combo fields, bar channels
+inline constexpr COLORREF kFieldBack = RGB(8, 11, 18);  // lists, combo fields, bar channels
 inline constexpr COLORREF kButtonTop = RGB(50, 62, 86);
 inline constexpr COLORREF kButtonBottom = RGB(30, 38, 56);
 inline constexpr COLORREF kButtonHot = RGB(66, 80, 108);

@@ -7,8 +7,7 @@
 
 namespace forms {
 
-void TTrackBar::Create(TControl* parent, int x, int y, int width, int height, int minValue, int maxValue,
-                       int value) {
+void TTrackBar::Create(TControl* parent, int x, int y, int width, int height, int minValue, int maxValue, int value) {
   min_ = minValue;
   max_ = maxValue;
   value_ = value;
@@ -28,13 +27,17 @@ void TTrackBar::Sync() {
 }
 
 void TTrackBar::Clamp() {
-  if (value_ > max_) value_ = max_;
-  else if (value_ < min_) value_ = min_;
+  if (value_ > max_)
+    value_ = max_;
+  else if (value_ < min_)
+    value_ = min_;
 }
 
 void TTrackBar::SetValue(int value) {
-  if (value > max_) value = max_;
-  else if (value < min_) value = min_;
+  if (value > max_)
+    value = max_;
+  else if (value < min_)
+    value = min_;
   if (value == value_) {
     Sync();
     return;
@@ -56,9 +59,7 @@ void TTrackBar::SetMaxValue(int maxValue) {
   Sync();
 }
 
-void TTrackBar::Scroll() {
-  SetValue(static_cast<int>(SendMessageA(handle_, TBM_GETPOS, 0, 0)));
-}
+void TTrackBar::Scroll() { SetValue(static_cast<int>(SendMessageA(handle_, TBM_GETPOS, 0, 0))); }
 
 LRESULT TTrackBar::Notify(NMHDR* header) {
   if (header->code != NM_CUSTOMDRAW) return 0;
@@ -83,8 +84,8 @@ LRESULT TTrackBar::Notify(NMHDR* header) {
       }
       if (draw->dwItemSpec == TBCD_THUMB) {
         RECT thumb = draw->rc;
-        skin::RoundedBox(dc, thumb, enabled ? skin::kAccent : RGB(70, 78, 94), enabled ? RGB(255, 228, 140) : skin::kFrame,
-                         6);
+        skin::RoundedBox(dc, thumb, enabled ? skin::kAccent : RGB(70, 78, 94),
+                         enabled ? RGB(255, 228, 140) : skin::kFrame, 6);
         const int middle = (thumb.left + thumb.right) / 2;
         skin::Fill(dc, {middle - 1, thumb.top + 4, middle + 1, thumb.bottom - 4},
                    enabled ? skin::kAccentDark : skin::kFrame);

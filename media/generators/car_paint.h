@@ -15,16 +15,16 @@ namespace media {
 using UvTriangle = std::array<Vec2, 3>;  // texture coordinates as the model holds them (v up)
 
 struct PaintAnalysis {
-    Colour paint;                      // the skin's own paint colour (most common under the body)
-    std::vector<std::uint8_t> covered;  // per texel: 1 where a body triangle maps
-    std::vector<std::uint8_t> kept;     // per texel: 1 panel line, 2 vent or grille, 0 plain paint
+  Colour paint;                       // the skin's own paint colour (most common under the body)
+  std::vector<std::uint8_t> covered;  // per texel: 1 where a body triangle maps
+  std::vector<std::uint8_t> kept;     // per texel: 1 panel line, 2 vent or grille, 0 plain paint
 };
 
 // A known decal of a source skin: a rectangle in fractions of the picture (right and bottom
 // exclusive).
 struct DecalArea {
-    float left = 0, top = 0, right = 0, bottom = 0;
-    std::string what;
+  float left = 0, top = 0, right = 0, bottom = 0;
+  std::string what;
 };
 
 // The decal list (media/car_decals.txt): the areas listed for one source model. False with a
@@ -35,7 +35,7 @@ bool ReadDecalAreas(const std::string& path, const std::string& model, std::vect
 // Texel bounds [x0, x1) x [y0, y1) of an area in a picture of the given size, grown by `margin`
 // texels and clamped to the picture.
 struct TexelBox {
-    int x0, y0, x1, y1;
+  int x0, y0, x1, y1;
 };
 TexelBox TexelsOf(const DecalArea& area, int width, int height, int margin);
 

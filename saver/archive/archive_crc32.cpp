@@ -32,13 +32,12 @@ uint32_t Crc32Update(uint32_t crc, const unsigned char* bytes, size_t count) {
   while (count >= 8) {
     // The eight bytes as two little-endian words, folded in order.
     uint32_t low = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-          static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+                   static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
     const uint32_t high = static_cast<uint32_t>(bytes[4]) | static_cast<uint32_t>(bytes[5]) << 8 |
-           static_cast<uint32_t>(bytes[6]) << 16 | static_cast<uint32_t>(bytes[7]) << 24;
+                          static_cast<uint32_t>(bytes[6]) << 16 | static_cast<uint32_t>(bytes[7]) << 24;
     low ^= crc;
-    crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
-          t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^
-          t[0][high >> 24];
+    crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^ t[3][high & 0xFF] ^
+          t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
     bytes += 8;
     count -= 8;
   }
@@ -46,6 +45,4 @@ uint32_t Crc32Update(uint32_t crc, const unsigned char* bytes, size_t count) {
   return crc;
 }
 
-uint32_t Crc32(const unsigned char* bytes, size_t count) {
-  return ~Crc32Update(0xFFFFFFFFu, bytes, count);
-}
+uint32_t Crc32(const unsigned char* bytes, size_t count) { return ~Crc32Update(0xFFFFFFFFu, bytes, count); }

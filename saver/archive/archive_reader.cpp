@@ -32,8 +32,8 @@ constexpr unsigned char kAltMarker[kMarkerSize] = {'T', 'o', 'l', 'v', 'e', 'x',
 
 uint16_t Read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t Read32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
 }
 
 struct MainHeader {
@@ -85,8 +85,7 @@ ArchiveReaderState g_reader;
 ArchiveEntryCache g_cache;
 
 uint32_t ArchiveRead(MemoryArchive& view, unsigned char* destination, uint32_t count) {
-  if (count == 0 || view.data == nullptr || view.offset > view.size ||
-      view.size - view.offset < count) {
+  if (count == 0 || view.data == nullptr || view.offset > view.size || view.size - view.offset < count) {
     return 0;
   }
   std::memcpy(destination, view.data + view.offset, count);
@@ -126,8 +125,7 @@ bool CheckArchiveMarker() {
   view.offset = 0;
   unsigned char marker[kMarkerSize];
   if (ArchiveRead(view, marker, kMarkerSize) == 0) return false;
-  if (std::memcmp(marker, kRarMarker, kMarkerSize) != 0 &&
-      std::memcmp(marker, kAltMarker, kMarkerSize) != 0) {
+  if (std::memcmp(marker, kRarMarker, kMarkerSize) != 0 && std::memcmp(marker, kAltMarker, kMarkerSize) != 0) {
     return false;
   }
   return ParseBlockHeader(kMainBlock) != 0;
@@ -159,8 +157,7 @@ bool SeekNextBlock() {
       continue;
     }
     const uint32_t name_length = h.name_size > kMaxNameLength ? kMaxNameLength : h.name_size;
-    if (name_length > 0 &&
-        ArchiveRead(view, reinterpret_cast<unsigned char*>(h.name), name_length) == 0) {
+    if (name_length > 0 && ArchiveRead(view, reinterpret_cast<unsigned char*>(h.name), name_length) == 0) {
       return false;  // the name is cut short by the end of the data
     }
     h.name[name_length] = '\0';
@@ -246,13 +243,13 @@ bool ProcessEntry() {
       output.size = g_reader.output_size;
       output.capacity = h.unpacked_size;
     }
-    g_reader.decoder.DecodeEntry(g_reader.window, g_reader, g_reader.unpacked_left,
-                                 (h.flags & kFileSolid) != 0, output);
+    g_reader.decoder.DecodeEntry(g_reader.window, g_reader, g_reader.unpacked_left, (h.flags & kFileSolid) != 0,
+                                 output);
   }
 
   if (g_reader.match || g_reader.keeping) {
-    const bool whole = *g_reader.output_size == h.unpacked_size &&
-                       Crc32(g_reader.output, h.unpacked_size) == h.file_crc;
+    const bool whole =
+        *g_reader.output_size == h.unpacked_size && Crc32(g_reader.output, h.unpacked_size) == h.file_crc;
     // A passed entry that does not check is not kept; the walk goes on as it would without it.
     if (!whole && g_reader.match) return false;
     if (!whole) g_reader.keeping = false;
@@ -371,8 +368,8 @@ uint32_t ArchiveReaderState::ReadPackedBytes(unsigned char* destination, uint32_
   return count;
 }
 
-int ExtractArchiveEntry(unsigned char** data, uint32_t* size, const char* entry_name,
-                        MemoryArchive* archive, const char* password) {
+int ExtractArchiveEntry(unsigned char** data, uint32_t* size, const char* entry_name, MemoryArchive* archive,
+                        const char* password) {
   if (data == nullptr || size == nullptr) return 0;
   *data = nullptr;
   *size = 0;
@@ -436,9 +433,8 @@ int ListArchiveEntries(MemoryArchive* archive, ArchiveEntryInfo** list) {
     // Names beyond 259 bytes were cut when read; the rest of the copy is zero.
     std::memset(name, 0, static_cast<size_t>(h.name_size) + 1);
     std::memcpy(name, h.name, std::strlen(h.name));
-    *node = ArchiveEntryInfo{name,           h.name_size, h.packed_size,    h.unpacked_size,
-                             h.host_system,  h.file_crc,  h.file_time,      h.unpack_version,
-                             h.method,       h.attributes, nullptr};
+    *node = ArchiveEntryInfo{name,        h.name_size,      h.packed_size, h.unpacked_size, h.host_system, h.file_crc,
+                             h.file_time, h.unpack_version, h.method,      h.attributes,    nullptr};
     *tail = node;
     tail = &node->next;
     ++count;

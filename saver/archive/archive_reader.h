@@ -13,7 +13,7 @@ struct MemoryArchive {
 
 // One node of the list made by ListArchiveEntries.
 struct ArchiveEntryInfo {
-  char* name;            // own heap string of name size + 1 bytes
+  char* name;  // own heap string of name size + 1 bytes
   uint16_t name_size;
   uint32_t packed_size;
   uint32_t unpacked_size;
@@ -31,8 +31,8 @@ struct ArchiveEntryInfo {
 // encrypted (null or "" decrypts nothing). Returns 1 with *data a buffer from the C heap of the
 // entry's unpacked size (release it with free) and *size the bytes written, or 0 with *data
 // null and *size 0. Not reentrant: calls must not overlap.
-int ExtractArchiveEntry(unsigned char** data, uint32_t* size, const char* entry_name,
-                        MemoryArchive* archive, const char* password);
+int ExtractArchiveEntry(unsigned char** data, uint32_t* size, const char* entry_name, MemoryArchive* archive,
+                        const char* password);
 
 // Lists the file entries in archive order. Returns their count and sets *list (0 and *list
 // untouched when the data is no archive). Release the list with FreeArchiveList.

@@ -162,8 +162,7 @@ void Rar20Decoder::ReadCodeLengths() {
   } else {
     BuildDecodeTable(lengths, main_table_, kMainSymbols);
     BuildDecodeTable(lengths + kMainSymbols, distance_table_, kDistanceSymbols);
-    BuildDecodeTable(lengths + kMainSymbols + kDistanceSymbols, repeat_length_table_,
-                     kRepeatLengthSymbols);
+    BuildDecodeTable(lengths + kMainSymbols + kDistanceSymbols, repeat_length_table_, kRepeatLengthSymbols);
   }
   // Positions beyond this block's table hold 0.
   std::memcpy(previous_lengths_, lengths, sizeof(previous_lengths_));
@@ -176,8 +175,8 @@ unsigned char Rar20Decoder::PredictAudioByte(uint32_t delta) {
   v.d3 = v.d2;
   v.d2 = v.last_delta - v.d1;
   v.d1 = v.last_delta;
-  const int32_t predicted = ((8 * v.last_byte + v.w1 * v.d1 + v.w2 * v.d2 + v.w3 * v.d3 +
-                              v.w4 * v.d4 + v.w5 * channel_delta_) >> 3) & 0xFF;
+  const int32_t predicted =
+      ((8 * v.last_byte + v.w1 * v.d1 + v.w2 * v.d2 + v.w3 * v.d3 + v.w4 * v.d4 + v.w5 * channel_delta_) >> 3) & 0xFF;
   const int32_t value = predicted - static_cast<int32_t>(delta);
 
   const int32_t e = static_cast<int8_t>(delta) * 8;
@@ -240,9 +239,8 @@ void Rar20Decoder::PeekTableSwitch() {
   }
 }
 
-void Rar20Decoder::DecodeEntry(unsigned char* window, PackedByteSource& input,
-                               uint32_t unpacked_size, bool continues_stream,
-                               const DecodeOutput& output) {
+void Rar20Decoder::DecodeEntry(unsigned char* window, PackedByteSource& input, uint32_t unpacked_size,
+                               bool continues_stream, const DecodeOutput& output) {
   window_ = window;
   source_ = &input;
   output_ = output;
@@ -281,8 +279,7 @@ void Rar20Decoder::DecodeEntry(unsigned char* window, PackedByteSource& input,
     last_length_ = length;
     bytes_left -= length;
     const uint32_t source = (write_pos - distance) & kWindowMask;
-    if (distance >= length && write_pos + length <= kWindowSize &&
-        source + length <= kWindowSize) {
+    if (distance >= length && write_pos + length <= kWindowSize && source + length <= kWindowSize) {
       // The source lies wholly before the bytes written (or far enough after them).
       std::memmove(window + write_pos, window + source, length);
       write_pos = (write_pos + length) & kWindowMask;
@@ -333,8 +330,7 @@ void Rar20Decoder::DecodeEntry(unsigned char* window, PackedByteSource& input,
       const uint32_t code = symbol - kFirstFullMatch;
       uint32_t length = kLengthBases[code] + 3 + bits.Take(kLengthBits[code]);
       const uint32_t distance_code = bits.Decode(distance_table_);
-      const uint32_t distance =
-          kDistanceBases.base[distance_code] + 1 + bits.Take(kDistanceBits[distance_code]);
+      const uint32_t distance = kDistanceBases.base[distance_code] + 1 + bits.Take(kDistanceBits[distance_code]);
       if (distance >= kBonusDistance2) ++length;
       if (distance >= kBonusDistance1) ++length;
       match(length, distance);

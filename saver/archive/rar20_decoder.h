@@ -75,8 +75,8 @@ class Rar20Decoder {
 
   // Decodes one entry of unpacked_size bytes into window (kWindowSize bytes), appending its
   // bytes to output when output.buffer is set. continues_stream: the entry carries flag 0x0010.
-  void DecodeEntry(unsigned char* window, PackedByteSource& input, uint32_t unpacked_size,
-                   bool continues_stream, const DecodeOutput& output);
+  void DecodeEntry(unsigned char* window, PackedByteSource& input, uint32_t unpacked_size, bool continues_stream,
+                   const DecodeOutput& output);
 
   // The window passed next is known to hold only zeros (fresh from calloc): the first reset
   // need not clear it again.

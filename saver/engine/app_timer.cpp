@@ -14,8 +14,7 @@ float FrameClock::Run(int32_t command) {
     initialised_ = true;
     LARGE_INTEGER frequency{};
     const bool counterAvailable = QueryPerformanceFrequency(&frequency) != 0 && frequency.QuadPart > 0;
-    useCounter_ = requestedSource_ == Source::Counter ||
-                  (requestedSource_ == Source::Automatic && counterAvailable);
+    useCounter_ = requestedSource_ == Source::Counter || (requestedSource_ == Source::Automatic && counterAvailable);
     frequency_ = counterAvailable ? frequency.QuadPart : 1;
   }
   return useCounter_ ? RunCounter(command) : RunClock(command);

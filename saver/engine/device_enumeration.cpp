@@ -161,7 +161,8 @@ int32_t DeviceEnumeration::EnumerateAdapters() {
         }
       }
       for (int k = 0; k < kMultisampleTypeCount; ++k) {
-        if (SUCCEEDED(direct3D->CheckDeviceMultiSampleType(ordinal, D3DDEVTYPE_HAL, format, FALSE, kMultisampleTypes[k]))) {
+        if (SUCCEEDED(
+                direct3D->CheckDeviceMultiSampleType(ordinal, D3DDEVTYPE_HAL, format, FALSE, kMultisampleTypes[k]))) {
           record.multisampleSupported[k] = 1;
         }
       }
@@ -260,7 +261,8 @@ void DeviceEnumeration::FillDialogLists(HWND dialog) {
     } else {
       std::snprintf(text, sizeof(text), "%i samples", k + 1);
     }
-    const LRESULT item = SendDlgItemMessageA(dialog, kAntialiasingList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    const LRESULT item =
+        SendDlgItemMessageA(dialog, kAntialiasingList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     SendDlgItemMessageA(dialog, kAntialiasingList, CB_SETITEMDATA, static_cast<WPARAM>(item), position++);
     if (kMultisampleTypes[k] == record.multisampleType) {
       SendDlgItemMessageA(dialog, kAntialiasingList, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
@@ -274,7 +276,8 @@ void DeviceEnumeration::FillDialogLists(HWND dialog) {
                   BitCountOfFormat(mode.format) == 32 ? "32 bits" : "16 bits");
     const LRESULT item = SendDlgItemMessageA(dialog, kDisplayModeList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     SendDlgItemMessageA(dialog, kDisplayModeList, CB_SETITEMDATA, static_cast<WPARAM>(item), static_cast<LPARAM>(j));
-    if (j == record.currentMode) SendDlgItemMessageA(dialog, kDisplayModeList, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    if (j == record.currentMode)
+      SendDlgItemMessageA(dialog, kDisplayModeList, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
   }
   UpdateDeviceSettings();
 }

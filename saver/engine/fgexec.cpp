@@ -33,8 +33,8 @@ void FGEXEC::LoadHelper() {
   openLinkFunction = nullptr;
   launchLibrary = LoadLibraryExA("fgexec.dll", nullptr, 0);
   if (launchLibrary != nullptr) {
-    createProcessFunction =
-        reinterpret_cast<CreateProcessFunction>(reinterpret_cast<void*>(GetProcAddress(launchLibrary, "fgCreateProcess")));
+    createProcessFunction = reinterpret_cast<CreateProcessFunction>(
+        reinterpret_cast<void*>(GetProcAddress(launchLibrary, "fgCreateProcess")));
     openLinkFunction =
         reinterpret_cast<OpenLinkFunction>(reinterpret_cast<void*>(GetProcAddress(launchLibrary, "fgOpenLink")));
   }
@@ -58,8 +58,8 @@ int FGEXEC::Run(const char* commandLine) {
   STARTUPINFOA startup{};
   startup.cb = sizeof(startup);  // 68 bytes on 32-bit Windows, the structure's own size here
   PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
-                                      nullptr, &startup, &process);
+  const BOOL started = CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
+                                      &startup, &process);
   if (started) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
@@ -73,10 +73,9 @@ int FGEXEC::OpenLink(const char* link) {
   return reinterpret_cast<INT_PTR>(result) > 32 ? 1 : 0;
 }
 
-bool BuildConfiguratorCommandLine(const char* installFolder,
-                                  char (&commandLine)[kConfiguratorCommandLineSize]) {
-  const int written = std::snprintf(commandLine, sizeof(commandLine), "\"%s\\%s\"",
-                                    installFolder ? installFolder : "", kConfiguratorFileName);
+bool BuildConfiguratorCommandLine(const char* installFolder, char (&commandLine)[kConfiguratorCommandLineSize]) {
+  const int written = std::snprintf(commandLine, sizeof(commandLine), "\"%s\\%s\"", installFolder ? installFolder : "",
+                                    kConfiguratorFileName);
   if (written < 0 || written >= static_cast<int>(sizeof(commandLine))) {
     commandLine[0] = '\0';
     return false;

@@ -68,25 +68,36 @@ void FrameStates::Forget() {
 void FrameStates::Flush() {
   IDirect3DDevice8* device = device_;
   const auto same = [](const auto& a, const auto& b) { return Same(a, b); };
-  FlushTable(render_, [&](unsigned slot, DWORD value) {
-    device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(slot), value);
-  }, same);
-  FlushTable(stage_, [&](unsigned slot, DWORD value) {
-    device->SetTextureStageState(slot / kStageStates, static_cast<D3DTEXTURESTAGESTATETYPE>(slot % kStageStates), value);
-  }, same);
-  FlushTable(texture_, [&](unsigned slot, IDirect3DBaseTexture8* texture) { device->SetTexture(slot, texture); },
-             same);
-  FlushTable(transform_, [&](unsigned slot, const D3DMATRIX& matrix) {
-    device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(slot), &matrix);
-  }, same);
-  FlushTable(material_, [&](unsigned, const D3DMATERIAL8& material) { device->SetMaterial(&material); }, same);
-  FlushTable(shader_, [&](unsigned, DWORD handle) { device->SetVertexShader(handle); }, same);
-  FlushTable(constant_, [&](unsigned slot, const Constant& constant) {
-    device->SetVertexShaderConstant(slot, constant.values, 1);
-  }, same);
-  FlushTable(stream_, [&](unsigned slot, const Stream& stream) {
-    device->SetStreamSource(slot, stream.buffer, stream.stride);
-  }, [](const Stream& a, const Stream& b) { return a == b; });
+  FlushTable(
+      render_,
+      [&](unsigned slot, DWORD value) { device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(slot), value); }, same);
+  FlushTable(
+      stage_,
+      [&](unsigned slot, DWORD value) {
+        device->SetTextureStageState(slot / kStageStates, static_cast<D3DTEXTURESTAGESTATETYPE>(slot % kStageStates),
+                                     value);
+      },
+      same);
+  FlushTable(
+      texture_, [&](unsigned slot, IDirect3DBaseTexture8* texture) { device->SetTexture(slot, texture); }, same);
+  FlushTable(
+      transform_,
+      [&](unsigned slot, const D3DMATRIX& matrix) {
+        device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(slot), &matrix);
+      },
+      same);
+  FlushTable(
+      material_, [&](unsigned, const D3DMATERIAL8& material) { device->SetMaterial(&material); }, same);
+  FlushTable(
+      shader_, [&](unsigned, DWORD handle) { device->SetVertexShader(handle); }, same);
+  FlushTable(
+      constant_,
+      [&](unsigned slot, const Constant& constant) { device->SetVertexShaderConstant(slot, constant.values, 1); },
+      same);
+  FlushTable(
+      stream_,
+      [&](unsigned slot, const Stream& stream) { device->SetStreamSource(slot, stream.buffer, stream.stride); },
+      [](const Stream& a, const Stream& b) { return a == b; });
 }
 
 void FrameStates::SetRenderState(IDirect3DDevice8* device, D3DRENDERSTATETYPE state, DWORD value) {

@@ -90,8 +90,8 @@ const char* GetSamplesMediaFolder() {
   }
   char path[kSamplesPathSize + 1] = {};
   DWORD length = kSamplesPathSize;
-  const LONG read = RegQueryValueExA(key, "DX8SDK Samples Path", nullptr, nullptr, reinterpret_cast<BYTE*>(path),
-                                     &length);
+  const LONG read =
+      RegQueryValueExA(key, "DX8SDK Samples Path", nullptr, nullptr, reinterpret_cast<BYTE*>(path), &length);
   RegCloseKey(key);
   if (read != ERROR_SUCCESS) return "";
   std::snprintf(folder, sizeof folder, "%s%s", path, kMediaSuffix);

@@ -96,7 +96,9 @@ void GeometryBuffers::WriteScreenQuad(int32_t handle, float x, float y, float wi
   const struct {
     double px, py;
     float u, v;
-  } corners[4] = {{left, bottom, uLeft, vBottom}, {left, top, uLeft, vTop}, {right, bottom, uRight, vBottom},
+  } corners[4] = {{left, bottom, uLeft, vBottom},
+                  {left, top, uLeft, vTop},
+                  {right, bottom, uRight, vBottom},
                   {right, top, uRight, vTop}};
   // Depth and reciprocal w keep the values the buffer was filled with.
   for (int i = 0; i < 4; ++i) {

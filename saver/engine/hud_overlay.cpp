@@ -81,8 +81,8 @@ int32_t SaverApplication::DrawHudOverlayAt(IDirect3DDevice8* target, const char*
 
   StepClockFade(hudAnimation, averageStep, clockAnimating, settings.ShowTime);
   if (settings.ShowTime != 0) {
-    const D3DCOLOR colour =
-        Argb(static_cast<uint32_t>(static_cast<int>(hudAnimation.clockAlpha)), hudColour[0], hudColour[1], hudColour[2]);
+    const D3DCOLOR colour = Argb(static_cast<uint32_t>(static_cast<int>(hudAnimation.clockAlpha)), hudColour[0],
+                                 hudColour[1], hudColour[2]);
     int glyphs[kClockSlots];
     const bool twentyFourHour = settings.DigClock_24H != 0;
     const int count = BuildClockGlyphs(time, twentyFourHour, glyphs);

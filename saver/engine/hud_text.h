@@ -27,10 +27,10 @@ int BuildCounterGlyphs(int32_t value, int (&glyphs)[kCounterSlots]);
 
 // The overlay's animation state, kept for the whole run.
 struct HudAnimation {
-  float clockAlpha = 0.0f;           // 0 .. 255
-  float clockFadeDirection = 1.0f;   // +1 fades in, -1 fades out
-  float helpPictureX = -0.3f;        // -0.3 hidden, 0 fully in
-  float helpSlideDirection = 1.0f;   // +1 slides in, -1 slides out
+  float clockAlpha = 0.0f;          // 0 .. 255
+  float clockFadeDirection = 1.0f;  // +1 fades in, -1 fades out
+  float helpPictureX = -0.3f;       // -0.3 hidden, 0 fully in
+  float helpSlideDirection = 1.0f;  // +1 slides in, -1 slides out
 };
 
 // One frame of the clock's fade: 200 opacity steps per second of frame time (averageStep is

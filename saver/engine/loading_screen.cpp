@@ -20,10 +20,10 @@ constexpr char kHelpPictureEntry[] = "Notif\\help.JPG";
 constexpr char kDigitsFolder[] = "Digits\\";
 constexpr char kNotifFolder[] = "Notif\\";
 constexpr char kHelpPictureName[] = "help.JPG";
-constexpr char kDigitPictureNames[kDigitTextureCount][12] = {
-    "digit_0.JPG", "digit_1.JPG", "digit_2.JPG", "digit_3.JPG", "digit_4.JPG",
-    "digit_5.JPG", "digit_6.JPG", "digit_7.JPG", "digit_8.JPG", "digit_9.JPG",
-    "digit_t.JPG", "digit_q.JPG", "digit_A.JPG", "digit_M.JPG", "digit_P.JPG"};
+constexpr char kDigitPictureNames[kDigitTextureCount][12] = {"digit_0.JPG", "digit_1.JPG", "digit_2.JPG", "digit_3.JPG",
+                                                             "digit_4.JPG", "digit_5.JPG", "digit_6.JPG", "digit_7.JPG",
+                                                             "digit_8.JPG", "digit_9.JPG", "digit_t.JPG", "digit_q.JPG",
+                                                             "digit_A.JPG", "digit_M.JPG", "digit_P.JPG"};
 
 constexpr float kQuadDepth = 0.99f;
 constexpr float kQuadReciprocalW = 0.5f;
@@ -51,9 +51,9 @@ IDirect3DTexture8* CreateLoadingTexture(IDirect3DDevice8* device) {
                                                  D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
                                                  &texture))) {
     texture = nullptr;
-    if (FAILED(D3DXCreateTextureFromFileInMemoryEx(device, picture.data, picture.size, 128, 128, 0, 0,
-                                                   D3DFMT_R5G6B5, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                                   nullptr, nullptr, &texture))) {
+    if (FAILED(D3DXCreateTextureFromFileInMemoryEx(device, picture.data, picture.size, 128, 128, 0, 0, D3DFMT_R5G6B5,
+                                                   D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
+                                                   &texture))) {
       texture = nullptr;
     }
   }

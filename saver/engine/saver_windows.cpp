@@ -30,9 +30,9 @@ HRESULT SaverApplication::OpenSaverWindows() {
     GetClientRect(parentWindow, &rect);
     const DWORD style = WS_CHILD | WS_VISIBLE;
     AdjustWindowRect(&rect, style, FALSE);
-    mainWindow = CreateWindowExA(0, kSaverWindowClass, kSaverWindowTitle, style, rect.left, rect.top,
-                                 rect.right - rect.left, rect.bottom - rect.top, parentWindow, nullptr, instance,
-                                 nullptr);
+    mainWindow =
+        CreateWindowExA(0, kSaverWindowClass, kSaverWindowTitle, style, rect.left, rect.top, rect.right - rect.left,
+                        rect.bottom - rect.top, parentWindow, nullptr, instance, nullptr);
   } else if (mode == Test) {
     RECT rect{50, 50, 650, 450};
     const DWORD style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;

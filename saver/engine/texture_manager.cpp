@@ -94,15 +94,14 @@ TextureHandle TextureManager::LoadFromMemory(const void* data, uint32_t size, co
   if (compressionSupported && compressionEnabled && last != 'a' && last != 'A' && last != 's' && last != 'S') {
     format = compressedFormat;
   }
-  HRESULT created = D3DXCreateTextureFromFileInMemoryEx(device, data, size, 0, 0, 0, 0, format, D3DPOOL_MANAGED,
-                                                        D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
-                                                        &entry.texture);
+  HRESULT created =
+      D3DXCreateTextureFromFileInMemoryEx(device, data, size, 0, 0, 0, 0, format, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                          D3DX_DEFAULT, 0, nullptr, nullptr, &entry.texture);
   if (created != 0) {
     entry.texture = nullptr;
     const UINT side = static_cast<UINT>(maxTextureWidth < kFallbackSize ? maxTextureWidth : kFallbackSize);
-    created = D3DXCreateTextureFromFileInMemoryEx(device, data, size, side, side, 0, 0, fallbackFormat,
-                                                  D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
-                                                  &entry.texture);
+    created = D3DXCreateTextureFromFileInMemoryEx(device, data, size, side, side, 0, 0, fallbackFormat, D3DPOOL_MANAGED,
+                                                  D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &entry.texture);
   }
   if (created == 0) {
     entry.loaded = 1;

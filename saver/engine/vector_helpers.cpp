@@ -130,8 +130,10 @@ HRESULT FillScreenQuad(D3DVIEWPORT8 viewport, IDirect3DVertexBuffer8* buffer, fl
   const float right = static_cast<float>(viewport.X) + w * (x + width);
   const float top = static_cast<float>(viewport.Y) + h * y;
   const float bottom = static_cast<float>(viewport.Y) + h * (y + height);
-  const float corners[4][4] = {
-      {left, bottom, uLeft, vBottom}, {left, top, uLeft, vTop}, {right, bottom, uRight, vBottom}, {right, top, uRight, vTop}};
+  const float corners[4][4] = {{left, bottom, uLeft, vBottom},
+                               {left, top, uLeft, vTop},
+                               {right, bottom, uRight, vBottom},
+                               {right, top, uRight, vTop}};
   for (int i = 0; i < 4; ++i) {
     vertices[i].x = corners[i][0];
     vertices[i].y = corners[i][1];

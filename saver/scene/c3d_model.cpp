@@ -41,8 +41,8 @@ int32_t C3dModel::Load(MemoryArchive* archive, const char* password, const char*
   C3dCarColours colours;
   std::memcpy(colours.body, bodyColour, sizeof(colours.body));
   std::memcpy(colours.window, windowColour, sizeof(colours.window));
-  const C3dLoadResult result = ReadC3dModel(file.data, file.size, kind == kC3dCar ? kC3dCar : kC3dMap, colours,
-                                            materialInfo, *this);
+  const C3dLoadResult result =
+      ReadC3dModel(file.data, file.size, kind == kC3dCar ? kC3dCar : kC3dMap, colours, materialInfo, *this);
   loadArchive_ = nullptr;
   loadPassword_ = nullptr;
   if (result != kC3dLoaded) return result;

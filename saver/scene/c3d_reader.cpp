@@ -101,8 +101,7 @@ void SetDefaultMaterial(C3dMaterial& material) {
   for (float& channel : material.diffuse) channel = 1.0f;
 }
 
-bool LoadMaterialTexture(ByteCursor& cursor, C3dMaterial* materials, int material, int slot,
-                         C3dModelBuilder& builder) {
+bool LoadMaterialTexture(ByteCursor& cursor, C3dMaterial* materials, int material, int slot, C3dModelBuilder& builder) {
   C3dMaterial& record = materials[material];
   if (!cursor.ReadName(record.textureName[slot])) return false;
   const int sharedFrom = FindSharedTexture(materials, material, slot, record.textureName[slot]);
@@ -111,7 +110,7 @@ bool LoadMaterialTexture(ByteCursor& cursor, C3dMaterial* materials, int materia
 
 // The material block; returns the number of file materials, or -1 when the block fails.
 int ReadMaterials(const uint8_t* data, size_t size, uint32_t blockOffset, C3dMaterial* materials,
-                      C3dModelBuilder& builder) {
+                  C3dModelBuilder& builder) {
   SetDefaultMaterial(materials[0]);
   ByteCursor cursor(data, size, blockOffset);
   if (!cursor.ExpectMarker(kC3dMaterialBlockMarker)) return -1;
@@ -158,9 +157,9 @@ bool ReadMaterialIndex(ByteCursor& cursor, int materialCount, int32_t& materialI
 }
 
 // One mesh chunk at the cursor; false when the chunk fails.
-bool ReadMeshChunk(ByteCursor& cursor, C3dKind kind, int materialCount, C3dMeshInfo& info,
-                   const uint8_t*& positions, const uint8_t*& texCoords, const uint8_t*& secondTexCoords,
-                   const uint8_t*& faces, size_t& faceStride) {
+bool ReadMeshChunk(ByteCursor& cursor, C3dKind kind, int materialCount, C3dMeshInfo& info, const uint8_t*& positions,
+                   const uint8_t*& texCoords, const uint8_t*& secondTexCoords, const uint8_t*& faces,
+                   size_t& faceStride) {
   info = C3dMeshInfo{};
   if (!cursor.ExpectMarker(kC3dMeshMarker)) return false;
   if (!cursor.ReadName(info.name)) return false;
@@ -215,8 +214,7 @@ bool ReadMeshChunk(ByteCursor& cursor, C3dKind kind, int materialCount, C3dMeshI
 int FindSharedTexture(const C3dMaterial* materials, int material, int textureSlot, const char* name) {
   for (int earlier = 0; earlier < material; ++earlier) {
     const C3dMaterial& record = materials[earlier];
-    if (record.hasTexture[textureSlot] != 0 &&
-        std::strncmp(record.textureName[textureSlot], name, kC3dNameSize) == 0) {
+    if (record.hasTexture[textureSlot] != 0 && std::strncmp(record.textureName[textureSlot], name, kC3dNameSize) == 0) {
       return earlier;
     }
   }
@@ -257,12 +255,11 @@ C3dLoadResult ReadC3dModel(const uint8_t* data, size_t size, C3dKind kind, const
     const uint8_t* secondTexCoords = nullptr;
     const uint8_t* faces = nullptr;
     size_t faceStride = 0;
-    if (!ReadMeshChunk(cursor, kind, materialCount, info, positions, texCoords, secondTexCoords, faces,
-                       faceStride)) {
+    if (!ReadMeshChunk(cursor, kind, materialCount, info, positions, texCoords, secondTexCoords, faces, faceStride)) {
       return kC3dBadMesh;
     }
-    const C3dMeshGeometry geometry(positions, texCoords, secondTexCoords, faces,
-                                   static_cast<uint32_t>(info.faceCount), faceStride, info.hasSecondUV != 0);
+    const C3dMeshGeometry geometry(positions, texCoords, secondTexCoords, faces, static_cast<uint32_t>(info.faceCount),
+                                   faceStride, info.hasSecondUV != 0);
     if (!builder.AddMesh(info, geometry)) return kC3dBadMesh;
     if (kind == kC3dCar) {
       const int role = CarColourRoleOfMesh(info.name);

@@ -7,9 +7,7 @@
 
 float RandomUnit(RandomFunction random) { return static_cast<float>(random() / 32767.0); }
 
-float FirstMoveDuration(RandomFunction random) {
-  return static_cast<float>(random() / 32767.0 * 5.0 + 20.0);
-}
+float FirstMoveDuration(RandomFunction random) { return static_cast<float>(random() / 32767.0 * 5.0 + 20.0); }
 
 float PushFrameStep(float (&stepRing)[kStepRingSize], int32_t& stepIndex, float step) {
   if (stepIndex < 0 || stepIndex >= kStepRingUsed) stepIndex = 0;
@@ -145,8 +143,8 @@ D3DXVECTOR3 CameraEye(const CameraState& camera) {
                      std::cos(camera.cameraAngle) * camera.cameraDistance);
 }
 
-void BuildCameraMatrices(const CameraState& camera, const D3DXVECTOR3& eye, D3DXMATRIX& projection,
-                         D3DXMATRIX& view, D3DXMATRIX& billboard) {
+void BuildCameraMatrices(const CameraState& camera, const D3DXVECTOR3& eye, D3DXMATRIX& projection, D3DXMATRIX& view,
+                         D3DXMATRIX& billboard) {
   D3DXMatrixPerspectiveFovLH(&projection, 0.536108f, 1.33333f, camera.cameraDistance / 2.2f, 50.0f);
   const D3DXVECTOR3 target(0.0f, kLookAtHeight, 0.0f);
   const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);

@@ -63,8 +63,8 @@ inline constexpr float kLookAtHeight = 0.3f;
 
 // Projection (fixed 4:3 aspect), view towards (0, 0.3, 0), and the rotation that turns the
 // particle quads towards the eye.
-void BuildCameraMatrices(const CameraState& camera, const D3DXVECTOR3& eye, D3DXMATRIX& projection,
-                         D3DXMATRIX& view, D3DXMATRIX& billboard);
+void BuildCameraMatrices(const CameraState& camera, const D3DXVECTOR3& eye, D3DXMATRIX& projection, D3DXMATRIX& view,
+                         D3DXMATRIX& billboard);
 
 // One fade step. Returns true when the overlay's alpha is to be set to fadeLevel; false when
 // the fade has ended (a finished fade-out turns into a fade-in).

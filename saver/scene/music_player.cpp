@@ -43,8 +43,7 @@ void SceneApp::StartMusic() {
   musicLoaded = 0;
   SetCurrentDirectoryA(installFolder);
   char playlistPath[kPathSize];
-  const int written =
-      std::snprintf(playlistPath, sizeof(playlistPath), "%s\\%s", installFolder, kPlaylistFileName);
+  const int written = std::snprintf(playlistPath, sizeof(playlistPath), "%s\\%s", installFolder, kPlaylistFileName);
   if (written < 0 || written >= static_cast<int>(sizeof(playlistPath))) return;
   FILE* playlist = _fsopen(playlistPath, "rt", _SH_DENYNO);
   if (!playlist) return;
@@ -78,8 +77,7 @@ void SceneApp::UpdateMusic() {
     const QWORD length = BASS_StreamGetLength(musicStream);
     if (position < length) return;
   }
-  currentTrack =
-      NextTrackIndex(currentTrack, trackCount, trackStep, musicRandom != 0, trackPlayed, SceneRandom);
+  currentTrack = NextTrackIndex(currentTrack, trackCount, trackStep, musicRandom != 0, trackPlayed, SceneRandom);
   trackPlayed[currentTrack] = 1;
   trackStep = 0;
   BASS_StreamFree(musicStream);

@@ -38,8 +38,7 @@ void ParticlePool::Reset(float newGravity) {
   for (int i = 0; i < slots; ++i) particles[i] = Particle{};
 }
 
-void ParticlePool::Emit(const D3DXVECTOR3& start, const D3DXVECTOR3& startVelocity, float startSize,
-                        float startAge) {
+void ParticlePool::Emit(const D3DXVECTOR3& start, const D3DXVECTOR3& startVelocity, float startSize, float startAge) {
   const int slots = SlotCount();
   for (int i = 0; i < slots; ++i) {
     Particle& particle = particles[i];
@@ -61,8 +60,8 @@ void ParticlePool::Update(float step) {
     Particle& particle = particles[i];
     if (particle.active == 0) continue;
     particle.age += step;
-    const int32_t alpha = TruncateToInt(static_cast<float>(baseAlpha) -
-                                        particle.age * particle.speed * static_cast<float>(fadeRate));
+    const int32_t alpha =
+        TruncateToInt(static_cast<float>(baseAlpha) - particle.age * particle.speed * static_cast<float>(fadeRate));
     if (alpha < 0) {
       particle.position = particle.origin;
       particle.age = 0.0f;

@@ -10,8 +10,7 @@ int32_t ParticleSystem::Create(IDirect3DDevice8* device, const char* textureFile
   count = SlotCount();
   const UINT length = static_cast<UINT>(count) * kVerticesPerParticle * sizeof(ParticleVertex);
   IDirect3DVertexBuffer8* buffer = nullptr;
-  HRESULT result = device->CreateVertexBuffer(length, D3DUSAGE_WRITEONLY, kParticleVertexFvf, D3DPOOL_MANAGED,
-                                              &buffer);
+  HRESULT result = device->CreateVertexBuffer(length, D3DUSAGE_WRITEONLY, kParticleVertexFvf, D3DPOOL_MANAGED, &buffer);
   if (FAILED(result)) return result;
   vertexBuffer = buffer;
   bufferParticles = count;

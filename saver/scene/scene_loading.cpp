@@ -18,10 +18,7 @@ constexpr uint32_t kFadeColourAtCreation = 0xC8000000u;
 
 // The car shader's inputs: position v0, normal v3, texture coordinates v7 from stream 0.
 constexpr DWORD kCarShaderDeclaration[] = {
-    D3DVSD_STREAM(0),
-    D3DVSD_REG(0, D3DVSDT_FLOAT3),
-    D3DVSD_REG(3, D3DVSDT_FLOAT3),
-    D3DVSD_REG(7, D3DVSDT_FLOAT2),
+    D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(3, D3DVSDT_FLOAT3), D3DVSD_REG(7, D3DVSDT_FLOAT2),
     D3DVSD_END(),
 };
 

@@ -61,8 +61,7 @@ class SoundManager {
   int32_t Resume3DSample(int32_t index);
   int32_t SetSampleAttributes(int32_t frequency, int32_t sampleVolume, int32_t index);
   int32_t Set3DSampleFrequency(int32_t frequency, int32_t index);
-  int32_t Set3DSamplePositionByName(const char* name, float x, float y, float z, float vx, float vy,
-                                    float vz);
+  int32_t Set3DSamplePositionByName(const char* name, float x, float y, float z, float vx, float vy, float vz);
   int32_t Set3DSamplePosition(int32_t index, float x, float y, float z, float vx, float vy, float vz);
 
   int32_t enabled = 1;

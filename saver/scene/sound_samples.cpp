@@ -96,8 +96,8 @@ int32_t SoundManager::Play3DSampleByName(const char* name, int32_t sampleVolume,
   if (!enabled) return 0;
   if (SoundSample3D* sample = FindSample3D(name)) {
     const BassVector3 position = Vector(sample->position);
-    sample->channel = BASS_SamplePlay3DEx(sample->handle, &position, nullptr, nullptr, 0,
-                                          BASS_KEEP_FREQUENCY, sampleVolume, loop);
+    sample->channel =
+        BASS_SamplePlay3DEx(sample->handle, &position, nullptr, nullptr, 0, BASS_KEEP_FREQUENCY, sampleVolume, loop);
   }
   return 0;
 }
@@ -111,8 +111,7 @@ int32_t SoundManager::Stop3DSampleByName(const char* name) {
 int32_t SoundManager::PlaySample(int32_t index, int32_t sampleVolume, int32_t loop) {
   if (!enabled) return 0;
   if (SoundSample* sample = LoadedSample(index)) {
-    sample->channel = BASS_SamplePlayEx(sample->handle, 0, BASS_KEEP_FREQUENCY, sampleVolume,
-                                        BASS_KEEP_PAN, loop);
+    sample->channel = BASS_SamplePlayEx(sample->handle, 0, BASS_KEEP_FREQUENCY, sampleVolume, BASS_KEEP_PAN, loop);
   }
   return 0;
 }
@@ -122,8 +121,8 @@ int32_t SoundManager::Play3DSample(int32_t index, int32_t sampleVolume, int32_t 
   if (SoundSample3D* sample = LoadedSample3D(index)) {
     const BassVector3 position = Vector(sample->position);
     const BassVector3 velocity = Vector(sample->velocity);
-    sample->channel = BASS_SamplePlay3DEx(sample->handle, &position, nullptr, &velocity, 0,
-                                          BASS_KEEP_FREQUENCY, sampleVolume, loop);
+    sample->channel =
+        BASS_SamplePlay3DEx(sample->handle, &position, nullptr, &velocity, 0, BASS_KEEP_FREQUENCY, sampleVolume, loop);
   }
   return 0;
 }
@@ -195,15 +194,14 @@ void Move3DSample(SoundSample3D& sample, float x, float y, float z, float vx, fl
 }
 }  // namespace
 
-int32_t SoundManager::Set3DSamplePositionByName(const char* name, float x, float y, float z, float vx,
-                                                float vy, float vz) {
+int32_t SoundManager::Set3DSamplePositionByName(const char* name, float x, float y, float z, float vx, float vy,
+                                                float vz) {
   if (!enabled) return 0;
   if (SoundSample3D* sample = FindSample3D(name)) Move3DSample(*sample, x, y, z, vx, vy, vz);
   return 0;
 }
 
-int32_t SoundManager::Set3DSamplePosition(int32_t index, float x, float y, float z, float vx, float vy,
-                                          float vz) {
+int32_t SoundManager::Set3DSamplePosition(int32_t index, float x, float y, float z, float vx, float vy, float vz) {
   if (!enabled) return 0;
   if (SoundSample3D* sample = Sample3DAt(index)) Move3DSample(*sample, x, y, z, vx, vy, vz);
   return 0;

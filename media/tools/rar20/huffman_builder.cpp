@@ -47,8 +47,7 @@ uint32_t HuffmanDepths(const std::vector<uint64_t>& weights, const std::vector<u
 
 }  // namespace
 
-void BuildCodeLengths(std::span<const uint32_t> frequencies, uint32_t max_length,
-                      std::span<uint8_t> lengths) {
+void BuildCodeLengths(std::span<const uint32_t> frequencies, uint32_t max_length, std::span<uint8_t> lengths) {
   std::fill(lengths.begin(), lengths.end(), 0);
   std::vector<uint32_t> symbols;
   std::vector<uint64_t> weights;

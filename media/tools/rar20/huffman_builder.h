@@ -6,6 +6,5 @@
 #include <span>
 
 // lengths[i] = 0 for a symbol of frequency 0. A single used symbol gets length 1.
-void BuildCodeLengths(std::span<const uint32_t> frequencies, uint32_t max_length,
-                      std::span<uint8_t> lengths);
+void BuildCodeLengths(std::span<const uint32_t> frequencies, uint32_t max_length, std::span<uint8_t> lengths);
 void BuildCanonicalCodes(std::span<const uint8_t> lengths, std::span<uint16_t> codes);

@@ -57,9 +57,7 @@ uint32_t FullBonus(uint32_t distance) {
   return (distance >= kBonusDistance1 ? 1u : 0u) + (distance >= kBonusDistance2 ? 1u : 0u);
 }
 
-uint32_t RecentBonus(uint32_t distance) {
-  return FullBonus(distance) + (distance >= kRecentBonusDistance ? 1u : 0u);
-}
+uint32_t RecentBonus(uint32_t distance) { return FullBonus(distance) + (distance >= kRecentBonusDistance ? 1u : 0u); }
 
 float CostOf(uint8_t length) { return length == 0 ? 14.0f : static_cast<float>(length); }
 
@@ -117,8 +115,8 @@ float Rar20Encoder::FullMatchCost(uint32_t length, uint32_t distance) const {
   const uint32_t coded = length - FullBonus(distance) - 3;
   const int length_code = CodeFor(kLengthBases, coded);
   const int distance_code = DistanceCode(distance - 1);
-  return main_cost_[kFirstFullMatch + length_code] + kLengthBits[length_code] +
-         distance_cost_[distance_code] + kDistanceBits[distance_code];
+  return main_cost_[kFirstFullMatch + length_code] + kLengthBits[length_code] + distance_cost_[distance_code] +
+         kDistanceBits[distance_code];
 }
 
 float Rar20Encoder::RecentMatchCost(int index, uint32_t coded_length) const {
@@ -147,10 +145,9 @@ Rar20Encoder::Candidate Rar20Encoder::FindBest(uint32_t position, uint32_t end) 
     if (c.gain > best.gain) best = c;
   };
 
-  if (last_length_ > 0 && last_length_ <= limit && last_distance_ > 0 &&
-      last_distance_ <= position && MatchLength(position, last_distance_, last_length_) == last_length_) {
-    consider({Candidate::kRepeatLast, last_length_, last_distance_, 0, 0.0f},
-             main_cost_[kRepeatLastMatch]);
+  if (last_length_ > 0 && last_length_ <= limit && last_distance_ > 0 && last_distance_ <= position &&
+      MatchLength(position, last_distance_, last_length_) == last_length_) {
+    consider({Candidate::kRepeatLast, last_length_, last_distance_, 0, 0.0f}, main_cost_[kRepeatLastMatch]);
   }
   for (int k = 0; k < 4; ++k) {
     const uint32_t distance = recent_[(recent_counter_ - 1 - k) & 3];
@@ -175,8 +172,7 @@ Rar20Encoder::Candidate Rar20Encoder::FindBest(uint32_t position, uint32_t end) 
   }
   if (limit >= 4 && position + 4 <= stream_size_ && best_length < std::min(limit, kNiceLength)) {
     uint32_t candidate = head_[Hash4(stream_ + position)];
-    for (int steps = search_depth_; steps > 0 && candidate != kNone && candidate < position;
-         --steps) {
+    for (int steps = search_depth_; steps > 0 && candidate != kNone && candidate < position; --steps) {
       const uint32_t distance = position - candidate;
       if (distance > kMaxDistance) break;
       // A longer match must agree on the four bytes that end at the best length so far.
@@ -426,8 +422,7 @@ void WriteToken(BitWriter& out, const LzCodeSet& codes, const LzToken& t) {
 
 }  // namespace
 
-std::vector<uint8_t> WriteEntryStream(const std::vector<LzBlock>& blocks, bool first_table,
-                                      const LzCodeSet* next) {
+std::vector<uint8_t> WriteEntryStream(const std::vector<LzBlock>& blocks, bool first_table, const LzCodeSet* next) {
   BitWriter out;
   if (blocks.empty()) return out.Finish();
   if (first_table) WriteTables(out, blocks.front().codes);

@@ -10,10 +10,10 @@
 
 // One coded step: a main-table symbol and what follows it in the stream.
 struct LzToken {
-  uint16_t main = 0;         // main-table symbol
-  uint16_t aux = 0;          // distance code (full match) or repeat-length code (recent distance)
-  uint8_t extra1_bits = 0;   // length extra bits (full), short-distance or repeat-length extra bits
-  uint8_t extra2_bits = 0;   // distance extra bits (full match)
+  uint16_t main = 0;        // main-table symbol
+  uint16_t aux = 0;         // distance code (full match) or repeat-length code (recent distance)
+  uint8_t extra1_bits = 0;  // length extra bits (full), short-distance or repeat-length extra bits
+  uint8_t extra2_bits = 0;  // distance extra bits (full match)
   uint16_t extra1 = 0;
   uint32_t extra2 = 0;
 };
@@ -77,8 +77,7 @@ class Rar20Encoder {
 // Writes one entry's packed data. first_table: the entry starts a stream, so its first block's
 // tables lead. next: the first tables of the following entry of the stream, switched to at the
 // end so that the decoder reads them before that entry; null when none follows.
-std::vector<uint8_t> WriteEntryStream(const std::vector<LzBlock>& blocks, bool first_table,
-                                      const LzCodeSet* next);
+std::vector<uint8_t> WriteEntryStream(const std::vector<LzBlock>& blocks, bool first_table, const LzCodeSet* next);
 
 // Finishes a block's tables from its tokens.
 void BuildBlockCodes(LzBlock& block);

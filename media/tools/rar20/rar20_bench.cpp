@@ -33,9 +33,9 @@ struct Random {
 
 // Prose from an invented vocabulary with word frequencies falling off as in real text.
 std::vector<uint8_t> MakeText(size_t size, Random& random) {
-  static const char* const kSyllables[] = {"ka", "lo", "ven", "tra", "mi", "sor", "de", "ul",
-                                           "an", "ther", "is", "po", "ri", "gal", "em", "su",
-                                           "ot", "ber", "ni", "cha", "west", "or", "fi", "dun"};
+  static const char* const kSyllables[] = {"ka", "lo",   "ven", "tra", "mi",   "sor", "de", "ul",
+                                           "an", "ther", "is",  "po",  "ri",   "gal", "em", "su",
+                                           "ot", "ber",  "ni",  "cha", "west", "or",  "fi", "dun"};
   std::vector<std::string> words;
   for (int i = 0; i < 4000; ++i) {
     std::string word;
@@ -102,7 +102,9 @@ std::vector<uint8_t> MakePicture(int width, int height, Random& random) {
   };
   std::vector<Disc> discs;
   for (int i = 0; i < 40; ++i) {
-    discs.push_back({random.Unit() * width, random.Unit() * height, 20 + random.Unit() * 200,
+    discs.push_back({random.Unit() * width,
+                     random.Unit() * height,
+                     20 + random.Unit() * 200,
                      {static_cast<uint8_t>(random.Below(256)), static_cast<uint8_t>(random.Below(256)),
                       static_cast<uint8_t>(random.Below(256))}});
   }
@@ -140,10 +142,13 @@ std::vector<uint8_t> MakeModel(int rows, int columns) {
       const double u = 2 * std::numbers::pi * c / columns, v = 2 * std::numbers::pi * r / rows;
       const double x = (3 + std::cos(v)) * std::cos(u), y = (3 + std::cos(v)) * std::sin(u),
                    z = std::sin(v) + 0.1 * std::sin(5 * u);
-      const float vertex[8] = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z),
+      const float vertex[8] = {static_cast<float>(x),
+                               static_cast<float>(y),
+                               static_cast<float>(z),
                                static_cast<float>(std::cos(v) * std::cos(u)),
                                static_cast<float>(std::cos(v) * std::sin(u)),
-                               static_cast<float>(std::sin(v)), static_cast<float>(c) / columns,
+                               static_cast<float>(std::sin(v)),
+                               static_cast<float>(c) / columns,
                                static_cast<float>(r) / rows};
       floats.insert(floats.end(), vertex, vertex + 8);
     }
@@ -153,9 +158,7 @@ std::vector<uint8_t> MakeModel(int rows, int columns) {
   return bytes;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 template <typename Work>
 double BestTime(Work work) {
@@ -207,8 +210,8 @@ int RunArchiveBenchmark() {
   ListArchiveEntries(&view, &list);
   size_t index = 0;
   for (const ArchiveEntryInfo* e = list; e != nullptr; e = e->next, ++index) {
-    std::printf("  %-20s %10u -> ours %10u, zlib-9 %10zu\n", e->name, e->unpacked_size,
-                e->packed_size, deflated[index].size());
+    std::printf("  %-20s %10u -> ours %10u, zlib-9 %10zu\n", e->name, e->unpacked_size, e->packed_size,
+                deflated[index].size());
   }
   FreeArchiveList(list);
 
@@ -237,12 +240,11 @@ int RunArchiveBenchmark() {
 
   const double ours_speed = megabytes / extract_seconds;
   const double zlib_speed = megabytes / inflate_seconds;
-  std::printf("packing: ours %.2f s (%.1f MB/s), zlib-9 %.2f s (%.1f MB/s)\n", pack_seconds,
-              megabytes / pack_seconds, deflate_seconds, megabytes / deflate_seconds);
+  std::printf("packing: ours %.2f s (%.1f MB/s), zlib-9 %.2f s (%.1f MB/s)\n", pack_seconds, megabytes / pack_seconds,
+              deflate_seconds, megabytes / deflate_seconds);
   std::printf("packed size: ours %zu bytes, zlib-9 %zu bytes\n", archive.size(), zlib_size);
   std::printf("extraction: ours %.1f MB/s, zlib inflate %.1f MB/s\n", ours_speed, zlib_speed);
-  std::printf("size ratio (ours/zlib-9): %.2f\n",
-              static_cast<double>(archive.size()) / static_cast<double>(zlib_size));
+  std::printf("size ratio (ours/zlib-9): %.2f\n", static_cast<double>(archive.size()) / static_cast<double>(zlib_size));
   std::printf("speed ratio (ours/inflate): %.2f\n", ours_speed / zlib_speed);
   return 0;
 }

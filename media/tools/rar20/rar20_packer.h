@@ -16,7 +16,7 @@ struct PackEntry {
 
 struct PackOptions {
   bool solid = false;
-  std::string password;     // empty: nothing is encrypted
+  std::string password;      // empty: nothing is encrypted
   bool allow_stored = true;  // store a non-solid, unencrypted entry that packing can't shrink
   bool end_block = true;     // close the archive with an end-of-archive block
   int search_depth = 64;     // match candidates tried per position

@@ -52,8 +52,7 @@ std::string StoredName(std::string name) {
 }
 
 // Reads the options -s and -p; returns the index of the first other argument, or -1.
-int ParseOptions(int argc, char** argv, int first, bool allow_solid, bool& solid,
-                 std::string& password) {
+int ParseOptions(int argc, char** argv, int first, bool allow_solid, bool& solid, std::string& password) {
   int i = first;
   for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
     if (allow_solid && std::strcmp(argv[i], "-s") == 0) {
@@ -120,8 +119,8 @@ int List(int argc, char** argv) {
   const int count = ListArchiveEntries(&view, &list);
   std::printf("%10s %10s %8s %3s %4s %s\n", "size", "packed", "crc32", "ver", "meth", "name");
   for (const ArchiveEntryInfo* e = list; e != nullptr; e = e->next) {
-    std::printf("%10u %10u %08X %3u 0x%02X %s\n", e->unpacked_size, e->packed_size, e->file_crc,
-                e->unpack_version, e->method, e->name);
+    std::printf("%10u %10u %08X %3u 0x%02X %s\n", e->unpacked_size, e->packed_size, e->file_crc, e->unpack_version,
+                e->method, e->name);
   }
   std::printf("%d entries\n", count);
   FreeArchiveList(list);
@@ -141,8 +140,7 @@ int Extract(int argc, char** argv) {
   MemoryArchive view{bytes.data(), static_cast<uint32_t>(bytes.size()), 0};
   unsigned char* data = nullptr;
   uint32_t size = 0;
-  if (!ExtractArchiveEntry(&data, &size, argv[first + 1], &view,
-                           password.empty() ? nullptr : password.c_str())) {
+  if (!ExtractArchiveEntry(&data, &size, argv[first + 1], &view, password.empty() ? nullptr : password.c_str())) {
     std::fprintf(stderr, "rar20: cannot extract %s from %s\n", argv[first + 1], argv[first]);
     return 1;
   }

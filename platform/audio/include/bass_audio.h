@@ -29,18 +29,18 @@ typedef uint64_t QWORD;
 // Error codes of BASS_ErrorGetCode.
 enum {
   BASS_OK = 0,
-  BASS_ERROR_MEM = 1,         // out of memory
-  BASS_ERROR_FILEOPEN = 2,    // the file could not be opened
-  BASS_ERROR_DRIVER = 3,      // the output device refused to open
-  BASS_ERROR_HANDLE = 5,      // not a handle of a live stream or sample
-  BASS_ERROR_FORMAT = 6,      // the decoded format cannot be played
-  BASS_ERROR_INIT = 8,        // BASS_Init has not succeeded
-  BASS_ERROR_ALREADY = 14,    // already initialised
-  BASS_ERROR_ILLPARAM = 20,   // an argument is out of range
-  BASS_ERROR_NO3D = 21,       // the output has no 3D support
-  BASS_ERROR_DEVICE = 23,     // no such output device (or none at all)
-  BASS_ERROR_NOTAVAIL = 37,   // the call is not available in this library
-  BASS_ERROR_FILEFORM = 41,   // the file is not WAV, OGG or MP3, or is damaged
+  BASS_ERROR_MEM = 1,        // out of memory
+  BASS_ERROR_FILEOPEN = 2,   // the file could not be opened
+  BASS_ERROR_DRIVER = 3,     // the output device refused to open
+  BASS_ERROR_HANDLE = 5,     // not a handle of a live stream or sample
+  BASS_ERROR_FORMAT = 6,     // the decoded format cannot be played
+  BASS_ERROR_INIT = 8,       // BASS_Init has not succeeded
+  BASS_ERROR_ALREADY = 14,   // already initialised
+  BASS_ERROR_ILLPARAM = 20,  // an argument is out of range
+  BASS_ERROR_NO3D = 21,      // the output has no 3D support
+  BASS_ERROR_DEVICE = 23,    // no such output device (or none at all)
+  BASS_ERROR_NOTAVAIL = 37,  // the call is not available in this library
+  BASS_ERROR_FILEFORM = 41,  // the file is not WAV, OGG or MP3, or is damaged
   BASS_ERROR_UNKNOWN = -1
 };
 
@@ -61,16 +61,16 @@ typedef struct BassVector3 {
 // The record of BASS_SampleGetInfo and BASS_SampleSetInfo. The eighth and ninth fields are the
 // minimum and maximum distances of a 3D sample.
 typedef struct BassSampleInfo {
-  DWORD frequency;      // default playback rate (Hz)
-  DWORD volume;         // default volume 0..100
-  int pan;              // default pan -100..100
-  DWORD flags;          // the flags given at loading
-  DWORD length;         // length in bytes
-  DWORD maxPlaybacks;   // simultaneous playbacks
-  DWORD mode3D;         // 3D processing mode
-  float minDistance;    // 3D: minimum distance
-  float maxDistance;    // 3D: maximum distance
-  DWORD insideAngle;    // 3D cone
+  DWORD frequency;     // default playback rate (Hz)
+  DWORD volume;        // default volume 0..100
+  int pan;             // default pan -100..100
+  DWORD flags;         // the flags given at loading
+  DWORD length;        // length in bytes
+  DWORD maxPlaybacks;  // simultaneous playbacks
+  DWORD mode3D;        // 3D processing mode
+  float minDistance;   // 3D: minimum distance
+  float maxDistance;   // 3D: maximum distance
+  DWORD insideAngle;   // 3D cone
   DWORD outsideAngle;
   DWORD outsideVolume;
 } BassSampleInfo;
@@ -87,8 +87,7 @@ BOOL BASSAPI BASS_Set3DFactors(float distanceFactor, float rolloffFactor, float 
 void BASSAPI BASS_Apply3D(void);
 
 // Streams.
-HSTREAM BASSAPI BASS_StreamCreateFile(BOOL fromMemory, const void* file, DWORD offset, DWORD length,
-                                      DWORD flags);
+HSTREAM BASSAPI BASS_StreamCreateFile(BOOL fromMemory, const void* file, DWORD offset, DWORD length, DWORD flags);
 BOOL BASSAPI BASS_StreamFree(HSTREAM stream);
 BOOL BASSAPI BASS_StreamPreBuf(HSTREAM stream);
 BOOL BASSAPI BASS_StreamPlay(HSTREAM stream, BOOL flush, DWORD flags);
@@ -100,20 +99,18 @@ BOOL BASSAPI BASS_ChannelPause(DWORD channel);
 BOOL BASSAPI BASS_ChannelResume(DWORD channel);
 QWORD BASSAPI BASS_ChannelGetPosition(DWORD channel);  // (QWORD)-1 on failure
 BOOL BASSAPI BASS_ChannelSetAttributes(DWORD channel, int frequency, int volume, int pan);
-BOOL BASSAPI BASS_ChannelSet3DPosition(DWORD channel, const BassVector3* position,
-                                       const BassVector3* orientation, const BassVector3* velocity);
+BOOL BASSAPI BASS_ChannelSet3DPosition(DWORD channel, const BassVector3* position, const BassVector3* orientation,
+                                       const BassVector3* velocity);
 
 // Samples.
-HSAMPLE BASSAPI BASS_SampleLoad(BOOL fromMemory, const void* file, DWORD offset, DWORD length,
-                                DWORD maxPlaybacks, DWORD flags);
+HSAMPLE BASSAPI BASS_SampleLoad(BOOL fromMemory, const void* file, DWORD offset, DWORD length, DWORD maxPlaybacks,
+                                DWORD flags);
 BOOL BASSAPI BASS_SampleFree(HSAMPLE sample);
 BOOL BASSAPI BASS_SampleGetInfo(HSAMPLE sample, BassSampleInfo* info);
 BOOL BASSAPI BASS_SampleSetInfo(HSAMPLE sample, const BassSampleInfo* info);
-HCHANNEL BASSAPI BASS_SamplePlayEx(HSAMPLE sample, DWORD start, int frequency, int volume, int pan,
-                                   BOOL loop);
-HCHANNEL BASSAPI BASS_SamplePlay3DEx(HSAMPLE sample, const BassVector3* position,
-                                     const BassVector3* orientation, const BassVector3* velocity,
-                                     DWORD start, int frequency, int volume, BOOL loop);
+HCHANNEL BASSAPI BASS_SamplePlayEx(HSAMPLE sample, DWORD start, int frequency, int volume, int pan, BOOL loop);
+HCHANNEL BASSAPI BASS_SamplePlay3DEx(HSAMPLE sample, const BassVector3* position, const BassVector3* orientation,
+                                     const BassVector3* velocity, DWORD start, int frequency, int volume, BOOL loop);
 BOOL BASSAPI BASS_SampleStop(HSAMPLE sample);
 
 #ifdef __cplusplus

@@ -28,9 +28,9 @@ struct Stream {
   std::unique_ptr<PcmDecoder> decoder;
   std::atomic<int> volume{int(kMaxVolume)};
   std::unique_ptr<StreamPlayer> player;  // after what it reads, so that it is stopped first
-  bool played = false;           // the decoder has been read from
-  bool stoppedByLibrary = false; // paused by BASS_Stop, resumed by BASS_Start
-  uint64_t stoppedPosition = 0;  // the position when the stream was last stopped
+  bool played = false;                   // the decoder has been read from
+  bool stoppedByLibrary = false;         // paused by BASS_Stop, resumed by BASS_Start
+  uint64_t stoppedPosition = 0;          // the position when the stream was last stopped
   uint32_t handle = 0;
 };
 
@@ -54,7 +54,7 @@ Library& Lib() {
 }
 
 class Guard {
-public:
+ public:
   Guard() { EnterCriticalSection(&Lib().lock); }
   ~Guard() { LeaveCriticalSection(&Lib().lock); }
   Guard(const Guard&) = delete;

@@ -8,8 +8,8 @@ using namespace audio;
 
 extern "C" {
 
-BOOL WINAPI BASS_Init(int device, DWORD /*frequency: each stream plays at its own rate*/, DWORD flags,
-                      HWND /*window*/, const GUID* /*classId*/) {
+BOOL WINAPI BASS_Init(int device, DWORD /*frequency: each stream plays at its own rate*/, DWORD flags, HWND /*window*/,
+                      const GUID* /*classId*/) {
   return InitDevice(device, flags);
 }
 
@@ -24,8 +24,7 @@ BOOL WINAPI BASS_SetVolume(DWORD volume) { return SetMasterVolume(volume); }
 BOOL WINAPI BASS_Set3DFactors(float, float, float) { return IsInitialised(); }
 void WINAPI BASS_Apply3D(void) {}
 
-HSTREAM WINAPI BASS_StreamCreateFile(BOOL fromMemory, const void* file, DWORD offset, DWORD length,
-                                     DWORD /*flags*/) {
+HSTREAM WINAPI BASS_StreamCreateFile(BOOL fromMemory, const void* file, DWORD offset, DWORD length, DWORD /*flags*/) {
   return CreateFileStream(fromMemory != FALSE, file, offset, length);
 }
 

@@ -9,7 +9,7 @@
 namespace audio {
 
 class MappedFile {
-public:
+ public:
   MappedFile() = default;
   ~MappedFile();
   MappedFile(const MappedFile&) = delete;
@@ -22,7 +22,7 @@ public:
   // the mapping that is touched brings the pages around it in as well.
   std::vector<uint8_t> Read(uint64_t offset, size_t length) const;
 
-private:
+ private:
   void* file_ = nullptr;
   void* mapping_ = nullptr;
   const uint8_t* view_ = nullptr;

@@ -19,7 +19,7 @@ namespace {
 constexpr size_t kInputChunk = 16 * 1024;
 
 class Mp3Decoder final : public PcmDecoder {
-public:
+ public:
   Mp3Decoder(std::span<const uint8_t> bytes, const Mp3Layout& layout)
       : frames_(bytes.subspan(layout.dataBegin, layout.dataEnd - layout.dataBegin)), layout_(layout) {}
   ~Mp3Decoder() override { Close(); }
@@ -104,7 +104,7 @@ public:
     return written;
   }
 
-private:
+ private:
   void Restart() {
     inputOffset_ = 0;
     pendingBegin_ = pendingEnd_ = 0;

@@ -96,8 +96,8 @@ std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> head, uint64_t f
   layout.dataBegin = offset;
   layout.dataEnd = size_t(std::min<uint64_t>(fileSize, SIZE_MAX));
   // An ID3v1 tag closes the file with "TAG" 128 bytes before its end.
-  if (tail.size() == 128 && layout.dataEnd - offset >= 128 + header.frameBytes && tail[0] == 'T' &&
-      tail[1] == 'A' && tail[2] == 'G') {
+  if (tail.size() == 128 && layout.dataEnd - offset >= 128 + header.frameBytes && tail[0] == 'T' && tail[1] == 'A' &&
+      tail[2] == 'G') {
     layout.dataEnd -= 128;
   }
   const uint64_t headerCount = FrameCountOfHeader(head.subspan(offset, header.frameBytes), header);

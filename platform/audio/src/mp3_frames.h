@@ -10,9 +10,9 @@
 namespace audio {
 
 struct Mp3FrameHeader {
-  int version = 0;          // 1 MPEG-1, 2 MPEG-2, 25 MPEG-2.5
-  int sampleRate = 0;       // Hz
-  int channels = 0;         // 1 or 2
+  int version = 0;     // 1 MPEG-1, 2 MPEG-2, 25 MPEG-2.5
+  int sampleRate = 0;  // Hz
+  int channels = 0;    // 1 or 2
   int bitrateKbps = 0;
   int samplesPerFrame = 0;  // 1152 or 576
   size_t frameBytes = 0;    // whole frame, header and padding included
@@ -22,9 +22,9 @@ struct Mp3FrameHeader {
 std::optional<Mp3FrameHeader> ParseMp3FrameHeader(std::span<const uint8_t> bytes);
 
 struct Mp3Layout {
-  Mp3FrameHeader first;   // the first frame's header
-  size_t dataBegin = 0;   // offset of the first frame
-  size_t dataEnd = 0;     // end of the frame data: the file's end, or the start of an ID3v1 tag
+  Mp3FrameHeader first;  // the first frame's header
+  size_t dataBegin = 0;  // offset of the first frame
+  size_t dataEnd = 0;    // end of the frame data: the file's end, or the start of an ID3v1 tag
   uint64_t frameCount = 0;
   bool countFromHeader = false;  // counted by a Xing, Info or VBRI header, else estimated
 };
@@ -40,8 +40,7 @@ inline constexpr size_t kMp3SearchWindow = 1024 * 1024;
 // a file of constant bit rate. Nothing when no frame is found.
 // `head` is the file's start (the search ends with it), `tail` its last bytes (up to 128),
 // `fileSize` its whole size.
-std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> head, uint64_t fileSize,
-                                       std::span<const uint8_t> tail);
+std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> head, uint64_t fileSize, std::span<const uint8_t> tail);
 // The same for a whole file in memory.
 std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> bytes);
 

@@ -13,7 +13,7 @@ namespace audio {
 namespace {
 
 class OggDecoder final : public PcmDecoder {
-public:
+ public:
   OggDecoder(stb_vorbis* vorbis, int channels, int rate, uint64_t frames)
       : vorbis_(vorbis), channels_(channels), rate_(rate), frames_(frames) {}
   ~OggDecoder() override { stb_vorbis_close(vorbis_); }
@@ -28,7 +28,7 @@ public:
     return frames > 0 ? size_t(frames) : 0;
   }
 
-private:
+ private:
   stb_vorbis* vorbis_;
   int channels_, rate_;
   uint64_t frames_;

@@ -9,10 +9,10 @@
 namespace audio {
 
 class PcmDecoder {
-public:
+ public:
   virtual ~PcmDecoder() = default;
-  virtual int Channels() const = 0;     // 1 or 2
-  virtual int SampleRate() const = 0;   // Hz
+  virtual int Channels() const = 0;    // 1 or 2
+  virtual int SampleRate() const = 0;  // Hz
   // Length of the whole decoded stream in bytes of 16-bit PCM.
   virtual uint64_t LengthBytes() const = 0;
   // Decodes up to maxFrames frames into out (maxFrames * Channels() samples); returns the frames

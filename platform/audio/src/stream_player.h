@@ -15,7 +15,7 @@
 namespace audio {
 
 class StreamPlayer {
-public:
+ public:
   // Both volumes are 0..100 and are read again for every buffer.
   StreamPlayer(PcmDecoder& decoder, const std::atomic<int>& masterVolume, const std::atomic<int>& channelVolume);
   ~StreamPlayer();
@@ -33,7 +33,7 @@ public:
   // The decoder has ended and everything decoded has been played.
   bool Finished() const { return finished_; }
 
-private:
+ private:
   static constexpr size_t kBufferCount = 8;
   struct Buffer {
     std::vector<int16_t> samples;
@@ -59,7 +59,7 @@ private:
   bool decoderEnded_ = false;
   bool paused_ = false;
   std::atomic<uint64_t> playedBytes_{0};  // bytes of the buffers the device has given back
-  uint64_t pausedBytes_ = 0;  // what PlayedBytes reports while paused
+  uint64_t pausedBytes_ = 0;              // what PlayedBytes reports while paused
 };
 
 }  // namespace audio

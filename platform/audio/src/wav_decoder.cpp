@@ -14,10 +14,12 @@ constexpr uint16_t kFormatFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 
 uint16_t Read16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Read32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t Read32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 class WavDecoder final : public PcmDecoder {
-public:
+ public:
   WavDecoder(std::span<const uint8_t> data, int channels, int rate, int bits, bool isFloat)
       : data_(data), channels_(channels), rate_(rate), bytesPerSample_(bits / 8), isFloat_(isFloat) {
     frameCount_ = data_.size() / (size_t(bytesPerSample_) * channels_);
@@ -25,7 +27,10 @@ public:
   int Channels() const override { return channels_; }
   int SampleRate() const override { return rate_; }
   uint64_t LengthBytes() const override { return uint64_t(frameCount_) * channels_ * 2; }
-  bool Rewind() override { nextFrame_ = 0; return true; }
+  bool Rewind() override {
+    nextFrame_ = 0;
+    return true;
+  }
 
   size_t Read(int16_t* out, size_t maxFrames) override {
     const size_t frames = std::min(maxFrames, frameCount_ - nextFrame_);
@@ -36,13 +41,17 @@ public:
     return frames;
   }
 
-private:
+ private:
   int16_t Convert(const uint8_t* p) const {
     switch (bytesPerSample_) {
-      case 1: return int16_t((int(p[0]) - 128) << 8);
-      case 2: return int16_t(Read16(p));
-      case 3: return int16_t(Read16(p + 1));
-      default: break;
+      case 1:
+        return int16_t((int(p[0]) - 128) << 8);
+      case 2:
+        return int16_t(Read16(p));
+      case 3:
+        return int16_t(Read16(p + 1));
+      default:
+        break;
     }
     if (!isFloat_) return int16_t(Read16(p + 2));
     const uint32_t bits = Read32(p);

@@ -197,8 +197,8 @@ TEST_F(InstalledPrograms, CarFileRemovedAfterTheInstallation) {
   EnumChildWindows(form, FindCarList, reinterpret_cast<LPARAM>(&search));
   ASSERT_NE(search.found, nullptr) << "no car list in the configurator";
   SendMessageA(search.found, CB_SETCURSEL, 0, 0);
-  PostMessageA(GetParent(search.found), WM_COMMAND,
-               MAKEWPARAM(GetDlgCtrlID(search.found), CBN_SELCHANGE), reinterpret_cast<LPARAM>(search.found));
+  PostMessageA(GetParent(search.found), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(search.found), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(search.found));
   HWND warning = nullptr;
   ASSERT_TRUE(WaitFor(
       [&] {

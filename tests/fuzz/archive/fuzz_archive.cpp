@@ -18,9 +18,7 @@ constexpr int kMaxNames = 6;
 // null, as on a machine without the memory) and the reader must end with a failed extraction.
 // Smaller ones succeed, and the decoder writes only what its input gives. Set here so that a
 // replay of a kept input behaves the same.
-extern "C" const char* __asan_default_options() {
-  return "allocator_may_return_null=1:max_allocation_size_mb=512";
-}
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=512"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   MemoryArchive view{bytes, static_cast<uint32_t>(size), 0};

@@ -30,8 +30,7 @@ std::vector<uint32_t> CanonicalCodes(const std::vector<uint8_t>& lengths) {
   return codes;
 }
 
-void PutTableBlock(Bits& bits, const std::vector<uint8_t>& deltas, bool audio, bool keep,
-                   int channels) {
+void PutTableBlock(Bits& bits, const std::vector<uint8_t>& deltas, bool audio, bool keep, int channels) {
   bits.Put(audio ? 1 : 0, 1);
   bits.Put(keep ? 1 : 0, 1);
   if (audio) bits.Put(static_cast<uint32_t>(channels - 1), 2);
@@ -93,8 +92,7 @@ std::vector<uint8_t> BuildArchive(const std::vector<RawEntry>& entries, bool sol
   return out;
 }
 
-Extracted Extract(const std::vector<uint8_t>& archive, const std::string& name,
-                  const char* password) {
+Extracted Extract(const std::vector<uint8_t>& archive, const std::string& name, const char* password) {
   MemoryArchive view{archive.data(), static_cast<uint32_t>(archive.size()), 0};
   unsigned char* data = reinterpret_cast<unsigned char*>(1);
   uint32_t size = 12345;

@@ -25,14 +25,13 @@ std::vector<uint32_t> CanonicalCodes(const std::vector<uint8_t>& lengths);
 // Writes a table block: header (audio flag, keep flag, channel count for audio), the 19
 // pre-code lengths all 5 (so each pre-code symbol is its own 5-bit number) and one pre-code
 // symbol per length: deltas[i] is written as is.
-void PutTableBlock(Bits& bits, const std::vector<uint8_t>& deltas, bool audio, bool keep,
-                   int channels = 1);
+void PutTableBlock(Bits& bits, const std::vector<uint8_t>& deltas, bool audio, bool keep, int channels = 1);
 
 struct RawEntry {
   std::string name;
   std::vector<uint8_t> packed;  // bytes after the header
   uint32_t unpacked_size = 0;
-  uint32_t crc = 0;             // CRC-32 of the unpacked bytes
+  uint32_t crc = 0;  // CRC-32 of the unpacked bytes
   uint16_t flags = 0x8000;
   uint8_t version = 20;
   uint8_t method = 0x33;
@@ -48,8 +47,7 @@ struct Extracted {
   int result = 0;
   std::vector<uint8_t> bytes;
 };
-Extracted Extract(const std::vector<uint8_t>& archive, const std::string& name,
-                  const char* password = nullptr);
+Extracted Extract(const std::vector<uint8_t>& archive, const std::string& name, const char* password = nullptr);
 
 std::vector<uint8_t> Text(const std::string& text);
 

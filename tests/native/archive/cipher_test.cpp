@@ -38,17 +38,29 @@ struct KnownAnswer {
 };
 
 const KnownAnswer kKnownAnswers[] = {
-    {"plunkor315", {0xDF15A341, 0xB7654811, 0x24CBA20F, 0xF4E2801F}, {249, 169, 89, 49},
-     "6de5ed1304f8fbd47e2878b9f54f392d", "a78b84a5a1cf8380ca5ddc2a937a2e13"},
+    {"plunkor315",
+     {0xDF15A341, 0xB7654811, 0x24CBA20F, 0xF4E2801F},
+     {249, 169, 89, 49},
+     "6de5ed1304f8fbd47e2878b9f54f392d",
+     "a78b84a5a1cf8380ca5ddc2a937a2e13"},
     // 16 characters: one block encrypted in the set-up.
-    {"abcdefghijklmnop", {0x4C1C5CDC, 0x22DA0293, 0xA575B4C2, 0xE138AD56}, {117, 18, 106, 241},
-     "eb7ec7328c0ce2148a412602d578c4b3", "29e949e2d26d7cc9a8b9791d8afa6322"},
+    {"abcdefghijklmnop",
+     {0x4C1C5CDC, 0x22DA0293, 0xA575B4C2, 0xE138AD56},
+     {117, 18, 106, 241},
+     "eb7ec7328c0ce2148a412602d578c4b3",
+     "29e949e2d26d7cc9a8b9791d8afa6322"},
     // 17 characters: two blocks, the second the 17th character and zeros.
-    {"abcdefghijklmnopq", {0xF4A1F9D3, 0x85BD24F2, 0xF3C670E1, 0xBFE65458}, {65, 102, 45, 101},
-     "4a129c741eaf90292aa3ac5b9f6388e3", "3488c93c8f15ea299a65ec7036fc4783"},
+    {"abcdefghijklmnopq",
+     {0xF4A1F9D3, 0x85BD24F2, 0xF3C670E1, 0xBFE65458},
+     {65, 102, 45, 101},
+     "4a129c741eaf90292aa3ac5b9f6388e3",
+     "3488c93c8f15ea299a65ec7036fc4783"},
     // Odd length: the last character pairs with the terminating zero.
-    {"x", {0x0EAEC4B0, 0xAC64ED6A, 0x17C8BFEA, 0x4B32E109}, {162, 199, 87, 220},
-     "2ed20a1dc38e129214d54971e052c214", "7335c1ccc4933c6d3967dd7054fa9442"},
+    {"x",
+     {0x0EAEC4B0, 0xAC64ED6A, 0x17C8BFEA, 0x4B32E109},
+     {162, 199, 87, 220},
+     "2ed20a1dc38e129214d54971e052c214",
+     "7335c1ccc4933c6d3967dd7054fa9442"},
 };
 
 TEST(Crc32, StandardCheckValue) {
@@ -60,8 +72,7 @@ TEST(Crc32, StandardCheckValue) {
   for (int i = 0; i < 100; ++i) bytes[i] = static_cast<unsigned char>(i * 37 + 11);
   const uint32_t whole = Crc32(bytes, 100);
   for (size_t split : {1u, 7u, 8u, 9u, 63u}) {
-    EXPECT_EQ(~Crc32Update(Crc32Update(0xFFFFFFFFu, bytes, split), bytes + split, 100 - split),
-              whole);
+    EXPECT_EQ(~Crc32Update(Crc32Update(0xFFFFFFFFu, bytes, split), bytes + split, 100 - split), whole);
   }
 }
 

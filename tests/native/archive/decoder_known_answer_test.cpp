@@ -13,8 +13,7 @@ namespace {
 // The format's code tables, written out here from its rules.
 const uint32_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  10,  12,  14,  16,  20,
                                   24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
-const uint32_t kLengthExtra[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
-                                   2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
+const uint32_t kLengthExtra[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
 
 uint32_t DistanceExtra(int code) { return code < 4 ? 0 : code < 34 ? (code - 2) / 2 : 16; }
 uint32_t DistanceBase(int code) {
@@ -48,8 +47,8 @@ class LzStream {
   }
   // Symbol 270 + length_code with its extra bits, distance_code with its extra bits; the test
   // states the length and distance the format gives for them.
-  void FullMatch(int length_code, uint32_t length_extra, int distance_code,
-                 uint32_t distance_extra, uint32_t length, uint32_t distance) {
+  void FullMatch(int length_code, uint32_t length_extra, int distance_code, uint32_t distance_extra, uint32_t length,
+                 uint32_t distance) {
     bits_.Put(270 + length_code, main_bits_);
     bits_.Put(length_extra, kLengthExtra[length_code]);
     bits_.Put(distance_code, 6);
@@ -63,11 +62,10 @@ class LzStream {
     int dc = 47;
     while (DistanceBase(dc) > distance - 1) --dc;
     uint32_t bonus = (distance >= 0x2000 ? 1 : 0) + (distance >= 0x40000 ? 1 : 0);
-    FullMatch(lc, coded_length - 3 - kLengthBase[lc], dc, distance - 1 - DistanceBase(dc),
-              coded_length + bonus, distance);
+    FullMatch(lc, coded_length - 3 - kLengthBase[lc], dc, distance - 1 - DistanceBase(dc), coded_length + bonus,
+              distance);
   }
-  void Recent(int symbol, int length_code, uint32_t length_extra, uint32_t length,
-              uint32_t distance) {
+  void Recent(int symbol, int length_code, uint32_t length_extra, uint32_t length, uint32_t distance) {
     bits_.Put(symbol, main_bits_);
     bits_.Put(length_code, 5);
     bits_.Put(length_extra, kLengthExtra[length_code]);
@@ -250,16 +248,13 @@ TEST(DecoderKnownAnswer, AudioPredictorAdaptsItsWeights) {
     deltas.push_back((i % 5 != 0 ? (7 * i * i + 3 * i) % 23 : 256 - (i * 13) % 17) % 256);
   }
   const std::vector<uint8_t> expected = {
-      0, 246, 245, 243, 236, 1, 219, 238, 207, 219, 218, 213, 209, 210, 198, 218,
-      198, 214, 176, 206, 181, 184, 177, 184, 167, 186, 164, 177, 158, 160, 174, 148,
-      155, 131, 149, 144, 146, 133, 136, 133, 146, 111, 138, 103, 116, 110, 116, 100,
-      105, 97, 109, 91, 92, 72, 80, 73, 63, 67, 54, 64, 69, 54, 69, 50,
-      46, 61, 39, 40, 32, 37, 40, 25, 35, 14, 27, 18, 8, 6, 243, 243,
-      243, 231, 238, 218, 226, 216, 221, 193, 210, 182, 222, 176, 221, 165, 208, 174,
-      200, 169, 182, 149, 187, 127, 167, 118, 156, 121, 145, 111, 143, 105, 144, 96,
-      134, 72, 127, 85, 118, 75, 113, 64, 124, 45, 102, 30, 81, 38, 76, 30,
-      71, 17, 74, 13, 69, 246, 55, 244, 32, 239, 30, 227, 28, 221, 17, 213,
-      254, 226, 245, 210, 224, 200, 233, 194, 220, 182, 217, 188, 196, 181, 186, 157,
+      0,   246, 245, 243, 236, 1,   219, 238, 207, 219, 218, 213, 209, 210, 198, 218, 198, 214, 176, 206, 181, 184, 177,
+      184, 167, 186, 164, 177, 158, 160, 174, 148, 155, 131, 149, 144, 146, 133, 136, 133, 146, 111, 138, 103, 116, 110,
+      116, 100, 105, 97,  109, 91,  92,  72,  80,  73,  63,  67,  54,  64,  69,  54,  69,  50,  46,  61,  39,  40,  32,
+      37,  40,  25,  35,  14,  27,  18,  8,   6,   243, 243, 243, 231, 238, 218, 226, 216, 221, 193, 210, 182, 222, 176,
+      221, 165, 208, 174, 200, 169, 182, 149, 187, 127, 167, 118, 156, 121, 145, 111, 143, 105, 144, 96,  134, 72,  127,
+      85,  118, 75,  113, 64,  124, 45,  102, 30,  81,  38,  76,  30,  71,  17,  74,  13,  69,  246, 55,  244, 32,  239,
+      30,  227, 28,  221, 17,  213, 254, 226, 245, 210, 224, 200, 233, 194, 220, 182, 217, 188, 196, 181, 186, 157,
   };
   Bits bits;
   PutTableBlock(bits, std::vector<uint8_t>(2 * 257, 9), true, false, 2);
@@ -277,8 +272,8 @@ TEST(DecoderKnownAnswer, AudioPredictorAdaptsItsWeights) {
 TEST(DecoderKnownAnswer, FewerChannelsResetTheChannelInTurn) {
   Bits bits;
   PutTableBlock(bits, std::vector<uint8_t>(3 * 257, 9), true, false, 3);
-  bits.Put(9, 9);  // channel 0: 0 - 9
-  bits.Put(4, 9);  // channel 1: 0 - 4
+  bits.Put(9, 9);    // channel 0: 0 - 9
+  bits.Put(4, 9);    // channel 1: 0 - 4
   bits.Put(256, 9);  // channel 2's table: switch to two channels, so channel 0 is next
   PutTableBlock(bits, std::vector<uint8_t>(2 * 257, 9), true, false, 2);
   for (uint32_t delta : {1u, 2u, 3u}) bits.Put(delta, 9);

@@ -21,8 +21,8 @@ uint32_t NextRandom() {
 // Text-like bytes with repeats at every distance, and some noise.
 std::vector<uint8_t> Compressible(size_t size, uint32_t seed) {
   g_seed = seed;
-  static const char* const kWords[] = {"car ", "lamp ", "floor ", "smoke ", "glossy ", "orvanta ",
-                                       "halden ", "mirror ", "\n", "texture "};
+  static const char* const kWords[] = {"car ",     "lamp ",   "floor ",  "smoke ", "glossy ",
+                                       "orvanta ", "halden ", "mirror ", "\n",     "texture "};
   std::vector<uint8_t> out;
   while (out.size() < size) {
     const uint32_t r = NextRandom() % 100;
@@ -116,8 +116,7 @@ TEST(PackerRoundTrip, EveryModeGivesTheFilesBack) {
     bool solid;
     const char* password;
   };
-  for (const Mode& m : {Mode{"plain", false, ""}, Mode{"solid", true, ""},
-                        Mode{"encrypted", false, "qrvlodex426"},
+  for (const Mode& m : {Mode{"plain", false, ""}, Mode{"solid", true, ""}, Mode{"encrypted", false, "qrvlodex426"},
                         Mode{"solid encrypted", true, "61wxqt2hgnbd204513"}}) {
     SCOPED_TRACE(m.label);
     PackOptions options;
@@ -164,8 +163,7 @@ TEST(PackerRoundTrip, WrongAndMissingPasswords) {
 TEST(PackerRoundTrip, FirstOfTwoEqualNames) {
   for (bool solid : {false, true}) {
     const std::vector<uint8_t> archive = PackArchive(
-        std::vector<PackEntry>{File("TEXTURE\\SMOKE.PNG", Text("first")),
-                               File("texture/smoke.png", Text("second"))},
+        std::vector<PackEntry>{File("TEXTURE\\SMOKE.PNG", Text("first")), File("texture/smoke.png", Text("second"))},
         Options(solid));
     EXPECT_EQ(Extract(archive, "Texture_Smoke.png").bytes, Text("first"));
   }
@@ -184,14 +182,11 @@ TEST(PackerRoundTrip, EntryAtTheVeryEndWithoutAnEndBlock) {
 TEST(PackerRoundTrip, LongNames) {
   const std::string name259 = std::string(250, 'd') + "\\file.bin";
   ASSERT_EQ(name259.size(), 259u);
-  ExpectRoundTrip({File(name259, Compressible(1000, 5)), File("short", Text("s"))},
-                  Options(true));
+  ExpectRoundTrip({File(name259, Compressible(1000, 5)), File("short", Text("s"))}, Options(true));
 }
 
 TEST(PackerRoundTrip, NamesThatCantBeStoredAreRefused) {
-  EXPECT_TRUE(PackArchive(std::vector<PackEntry>{File(std::string(260, 'n'), Text("x"))},
-                          PackOptions{})
-                  .empty());
+  EXPECT_TRUE(PackArchive(std::vector<PackEntry>{File(std::string(260, 'n'), Text("x"))}, PackOptions{}).empty());
   EXPECT_TRUE(PackArchive(std::vector<PackEntry>{File("", Text("x"))}, PackOptions{}).empty());
 }
 
@@ -201,9 +196,9 @@ TEST(PackerRoundTrip, EntriesLargerThanTheWindow) {
   const std::vector<uint8_t> noise = Noise(700000, 12);
   large.insert(large.begin() + 1000000, noise.begin(), noise.end());
   ExpectRoundTrip({File("BIG.BIN", large)}, PackOptions{});
-  ExpectRoundTrip({File("SMALL", Compressible(400000, 13)), File("BIG.BIN", large),
-                   File("AFTER", Compressible(100000, 14))},
-                  Options(true, "window"));
+  ExpectRoundTrip(
+      {File("SMALL", Compressible(400000, 13)), File("BIG.BIN", large), File("AFTER", Compressible(100000, 14))},
+      Options(true, "window"));
 }
 
 TEST(PackerRoundTrip, PackedSizesAroundTheReadSizes) {
@@ -211,21 +206,18 @@ TEST(PackerRoundTrip, PackedSizesAroundTheReadSizes) {
   for (size_t size : {8192u - 64, 8192u, 8192u + 8160u}) {
     PackOptions options;
     options.solid = true;
-    ExpectRoundTrip({File("N1", Noise(size, 21)), File("N2", Noise(size, 22)),
-                     File("T", Compressible(3000, 23))},
+    ExpectRoundTrip({File("N1", Noise(size, 21)), File("N2", Noise(size, 22)), File("T", Compressible(3000, 23))},
                     options);
     options.password = "boundary";
-    ExpectRoundTrip({File("N1", Noise(size, 21)), File("N2", Noise(size, 22)),
-                     File("T", Compressible(3000, 23))},
+    ExpectRoundTrip({File("N1", Noise(size, 21)), File("N2", Noise(size, 22)), File("T", Compressible(3000, 23))},
                     options);
   }
 }
 
 TEST(PackerRoundTrip, UnpackVersion29InSolidAndNonSolidArchives) {
   for (bool solid : {false, true}) {
-    std::vector<uint8_t> archive = PackArchive(
-        std::vector<PackEntry>{File("V29", Compressible(500, 31)), File("OK", Text("ok"))},
-        Options(solid));
+    std::vector<uint8_t> archive =
+        PackArchive(std::vector<PackEntry>{File("V29", Compressible(500, 31)), File("OK", Text("ok"))}, Options(solid));
     archive[7 + 13 + 24] = 29;  // the first file header's unpack version
     EXPECT_EQ(Extract(archive, "V29").result, 0);
     EXPECT_EQ(Extract(archive, "OK").result, solid ? 0 : 1) << solid;

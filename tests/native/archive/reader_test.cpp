@@ -13,19 +13,23 @@ using namespace archive_test;
 namespace {
 
 TEST(ArchiveReader, StoredEntryAndNameMatching) {
-  const std::vector<uint8_t> archive = BuildArchive(
-      {StoredEntry("DIGITS\\DIGIT_0.JPG", Text("zero")), StoredEntry("TEXTURE\\SMOKE.PNG", Text("smoke")),
-       StoredEntry("A\\B", Text("first a_b")), StoredEntry("a_b", Text("second a_b"))},
-      false);
+  const std::vector<uint8_t> archive =
+      BuildArchive({StoredEntry("DIGITS\\DIGIT_0.JPG", Text("zero")), StoredEntry("TEXTURE\\SMOKE.PNG", Text("smoke")),
+                    StoredEntry("A\\B", Text("first a_b")), StoredEntry("a_b", Text("second a_b"))},
+                   false);
   struct Case {
     const char* request;
     const char* expected;
   };
   const Case cases[] = {
-      {"DIGITS\\DIGIT_0.JPG", "zero"},  {"Digits\\digit_0.JPG", "zero"},
-      {"digits/digit_0.jpg", "zero"},   {"Texture/smoke.png", "smoke"},
-      {"TEXTURE_SMOKE.PNG", "smoke"},   {"a_b", "first a_b"},
-      {"a/b", "first a_b"},             {"A\\B", "first a_b"},
+      {"DIGITS\\DIGIT_0.JPG", "zero"},
+      {"Digits\\digit_0.JPG", "zero"},
+      {"digits/digit_0.jpg", "zero"},
+      {"Texture/smoke.png", "smoke"},
+      {"TEXTURE_SMOKE.PNG", "smoke"},
+      {"a_b", "first a_b"},
+      {"a/b", "first a_b"},
+      {"A\\B", "first a_b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request);
@@ -130,7 +134,7 @@ TEST(ArchiveReader, RefusedAndDamagedArchives) {
       std::vector<uint8_t>(good.begin(), good.begin() + 6),   // shorter than the marker
       std::vector<uint8_t>(good.begin(), good.begin() + 19),  // main header cut short
       std::vector<uint8_t>(good.begin(), good.end() - 1),     // data cut short
-      with(0, 'X'),                                            // unknown marker
+      with(0, 'X'),                                           // unknown marker
       re_marker,
       with(file_block + 2, 0x77),  // a sub-block ends the walk
       with(file_block + 5, 6),     // header size below 7
@@ -165,8 +169,7 @@ TEST(ArchiveReader, DamagedPackedStreamsComeToAnEnd) {
 TEST(ArchiveReader, OtherBlocksArePassedOverByTheirSizes) {
   std::vector<uint8_t> archive = BuildArchive({StoredEntry("F", Text("file"))}, false);
   // A comment-like block of type 0x75 with 0x8000 and 5 bytes of data before the file block.
-  const std::vector<uint8_t> block = {0, 0, 0x75, 0x00, 0x80, 11, 0, 5, 0, 0, 0,
-                                      'h', 'e', 'l', 'l', 'o'};
+  const std::vector<uint8_t> block = {0, 0, 0x75, 0x00, 0x80, 11, 0, 5, 0, 0, 0, 'h', 'e', 'l', 'l', 'o'};
   archive.insert(archive.begin() + 20, block.begin(), block.end());
   EXPECT_EQ(Extract(archive, "f").bytes, Text("file"));
 }
@@ -203,8 +206,8 @@ TEST(ArchiveReader, ListingGivesEveryFileBlock) {
 
 TEST(ArchiveReader, NamesOf259CharactersAreComparedWhole) {
   const std::string long_name(258, 'q');
-  const std::vector<uint8_t> archive = BuildArchive(
-      {StoredEntry(long_name + "a", Text("a")), StoredEntry(long_name + "b", Text("b"))}, false);
+  const std::vector<uint8_t> archive =
+      BuildArchive({StoredEntry(long_name + "a", Text("a")), StoredEntry(long_name + "b", Text("b"))}, false);
   EXPECT_EQ(Extract(archive, long_name + "b").bytes, Text("b"));
   EXPECT_EQ(Extract(archive, long_name + "A").bytes, Text("a"));
   EXPECT_EQ(Extract(archive, long_name).result, 0);

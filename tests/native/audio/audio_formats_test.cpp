@@ -47,14 +47,10 @@ TEST(Mp3Frames, ValidHeaders) {
 
 TEST(Mp3Frames, InvalidHeaders) {
   const std::pair<const char*, Bytes> cases[] = {
-      {"no sync", {0xFE, 0xFB, 0x90, 0x00}},
-      {"reserved version", {0xFF, 0xEB, 0x90, 0x00}},
-      {"layer I", {0xFF, 0xFF, 0x90, 0x00}},
-      {"layer II", {0xFF, 0xFD, 0x90, 0x00}},
-      {"free bitrate", {0xFF, 0xFB, 0x00, 0x00}},
-      {"bad bitrate", {0xFF, 0xFB, 0xF0, 0x00}},
-      {"reserved rate", {0xFF, 0xFB, 0x9C, 0x00}},
-      {"too short", {0xFF, 0xFB, 0x90}},
+      {"no sync", {0xFE, 0xFB, 0x90, 0x00}},       {"reserved version", {0xFF, 0xEB, 0x90, 0x00}},
+      {"layer I", {0xFF, 0xFF, 0x90, 0x00}},       {"layer II", {0xFF, 0xFD, 0x90, 0x00}},
+      {"free bitrate", {0xFF, 0xFB, 0x00, 0x00}},  {"bad bitrate", {0xFF, 0xFB, 0xF0, 0x00}},
+      {"reserved rate", {0xFF, 0xFB, 0x9C, 0x00}}, {"too short", {0xFF, 0xFB, 0x90}},
   };
   for (const auto& [label, bytes] : cases) EXPECT_FALSE(ParseMp3FrameHeader(bytes).has_value()) << label;
 }
@@ -90,7 +86,7 @@ Bytes CountHeader(size_t offset, const char* tag, uint32_t flags, uint32_t frame
   };
   if (std::string(tag) == "VBRI") {
     body.insert(body.end(), {0, 1, 0, 0, 0, 50});  // version, delay, quality
-    put(123456);  // bytes
+    put(123456);                                   // bytes
     put(frames);
   } else {
     put(flags);
@@ -101,7 +97,7 @@ Bytes CountHeader(size_t offset, const char* tag, uint32_t flags, uint32_t frame
 
 TEST(Mp3Layout, SkipsTagsAndCountsTheFramesOfAConstantBitRate) {
   Bytes file = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20};
-  file.resize(30, 0xFF);  // tag contents that look like sync bytes
+  file.resize(30, 0xFF);                   // tag contents that look like sync bytes
   AppendConstantBitRate(file, 1000, 500);  // a few damaged bytes among the frames
   const size_t end = file.size();
   const std::string trailer = "TAG" + std::string(125, 'x');
@@ -272,11 +268,11 @@ TEST(WavDecoder, DamagedFiles) {
   ASSERT_NE(decoder, nullptr);
   EXPECT_EQ(decoder->LengthBytes(), 8u);
 
-  EXPECT_EQ(OpenWavDecoder(Wav(2, 1, 8000, 16, Bytes(4, 0), 4)), nullptr);   // compressed
-  EXPECT_EQ(OpenWavDecoder(Wav(1, 0, 8000, 16, Bytes(4, 0), 4)), nullptr);   // no channels
-  EXPECT_EQ(OpenWavDecoder(Wav(1, 3, 8000, 16, Bytes(6, 0), 6)), nullptr);   // three channels
-  EXPECT_EQ(OpenWavDecoder(Wav(1, 1, 0, 16, Bytes(4, 0), 4)), nullptr);      // no rate
-  EXPECT_EQ(OpenWavDecoder(Wav(1, 1, 8000, 12, Bytes(4, 0), 4)), nullptr);   // odd sample size
+  EXPECT_EQ(OpenWavDecoder(Wav(2, 1, 8000, 16, Bytes(4, 0), 4)), nullptr);  // compressed
+  EXPECT_EQ(OpenWavDecoder(Wav(1, 0, 8000, 16, Bytes(4, 0), 4)), nullptr);  // no channels
+  EXPECT_EQ(OpenWavDecoder(Wav(1, 3, 8000, 16, Bytes(6, 0), 6)), nullptr);  // three channels
+  EXPECT_EQ(OpenWavDecoder(Wav(1, 1, 0, 16, Bytes(4, 0), 4)), nullptr);     // no rate
+  EXPECT_EQ(OpenWavDecoder(Wav(1, 1, 8000, 12, Bytes(4, 0), 4)), nullptr);  // odd sample size
   Bytes cut = Wav(1, 1, 8000, 16, Bytes(4, 0), 4);
   cut.resize(30);  // inside the format chunk
   EXPECT_EQ(OpenWavDecoder(cut), nullptr);

@@ -125,7 +125,7 @@ TEST(DdsDecoder, Dxt5InterpolatedAlphaInBothModes) {
   };
   const Case cases[] = {
       {200, 100, 0 | 1 << 3 | 2 << 6 | 7 << 9, {200, 100, 185, 114}},  // eight values
-      {50, 150, 6 | 7 << 3 | 2 << 6 | 1 << 9, {0, 255, 70, 150}},     // six values, 0 and 255
+      {50, 150, 6 | 7 << 3 | 2 << 6 | 1 << 9, {0, 255, 70, 150}},      // six values, 0 and 255
   };
   for (const Case& c : cases) {
     Bytes block = {c.a0, c.a1};

@@ -32,9 +32,9 @@ D3DXVECTOR3 Transform(const D3DXVECTOR3& point, const D3DXMATRIX& m) {
 TEST(D3dxMath, LayoutIsSixteenRowMajorFloats) {
   D3DXMATRIX m(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
   const float* raw = m;
-  EXPECT_EQ(raw[1], 2.0f);   // _12
-  EXPECT_EQ(raw[4], 5.0f);   // _21
-  EXPECT_EQ(raw[14], 15.0f); // _43
+  EXPECT_EQ(raw[1], 2.0f);    // _12
+  EXPECT_EQ(raw[4], 5.0f);    // _21
+  EXPECT_EQ(raw[14], 15.0f);  // _43
   EXPECT_EQ(m._43, 15.0f);
   EXPECT_EQ(m(3, 2), 15.0f);
 }

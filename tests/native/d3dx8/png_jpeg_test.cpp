@@ -13,8 +13,8 @@ using d3dx8_test::Bgra;
 using d3dx8_test::PixelOf;
 
 TEST(PngDecoder, KeepsColourAndAlphaOfEveryPixel) {
-  const std::uint8_t rgba[] = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 0, 0,
-                               10, 20, 30, 40, 200, 100, 50, 255, 1, 2, 3, 4};
+  const std::uint8_t rgba[] = {255, 0,  0,  255, 0,   255, 0,  128, 0, 0, 0, 0,
+                               10,  20, 30, 40,  200, 100, 50, 255, 1, 2, 3, 4};
   const auto file = d3dx8_fixtures::MakePng(3, 2, rgba, true);
   ASSERT_FALSE(file.empty());
   d3dx8::Image image;
@@ -97,8 +97,8 @@ TEST(JpegDecoder, RejectsAFileCutInItsHeaders) {
 TEST(ImageDetection, UnknownOrEmptyDataIsNotAPicture) {
   d3dx8::Image image;
   EXPECT_EQ(DecodeStatus::UnknownFormat, d3dx8::DecodeImage(nullptr, 0, image));
-  const std::vector<std::uint8_t> text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!',
-                                          '!', '!', '!', '!', '!', '!', '!', '!'};
+  const std::vector<std::uint8_t> text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l',
+                                          'd', '!', '!', '!', '!', '!', '!', '!', '!', '!'};
   EXPECT_EQ(DecodeStatus::UnknownFormat, d3dx8_test::Decode(text, image));
 }
 

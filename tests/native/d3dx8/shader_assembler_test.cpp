@@ -49,12 +49,12 @@ TEST(ShaderAssembler, CarShaderAssemblesToTheExpectedTokens) {
 TEST(ShaderAssembler, CarShaderOutputsAndMacros) {
   const Tokens t = Assemble(kCarShaderText).tokens;
   auto contains = [&](const Tokens& run) { return std::search(t.begin(), t.end(), run.begin(), run.end()) != t.end(); };
-  EXPECT_TRUE(contains({0x05, 0x80070004, 0x80A40004, 0xA0FF0001}));  // mul r4.xyz, r4.xyz, c1.w
-  EXPECT_TRUE(contains({0x01, 0xD0080000, 0xA0FF0010}));              // mov oD0.w, c16.w
-  EXPECT_TRUE(contains({0x01, 0xD0070000, 0x80A40004}));              // mov oD0.xyz, r4.xyz
-  EXPECT_TRUE(contains({0x01, 0xE00F0000, 0x90E40007}));              // mov oT0, v7
+  EXPECT_TRUE(contains({0x05, 0x80070004, 0x80A40004, 0xA0FF0001}));              // mul r4.xyz, r4.xyz, c1.w
+  EXPECT_TRUE(contains({0x01, 0xD0080000, 0xA0FF0010}));                          // mov oD0.w, c16.w
+  EXPECT_TRUE(contains({0x01, 0xD0070000, 0x80A40004}));                          // mov oD0.xyz, r4.xyz
+  EXPECT_TRUE(contains({0x01, 0xE00F0000, 0x90E40007}));                          // mov oT0, v7
   EXPECT_TRUE(contains({0x04, 0x800F0002, 0x80E40002, 0x80E40001, 0x81E40003}));  // mad r2, r2, r1, -r3
-  EXPECT_TRUE(contains({0x01, 0xE00F0001, 0x80E40002}));              // mov oT1, r2
+  EXPECT_TRUE(contains({0x01, 0xE00F0001, 0x80E40002}));                          // mov oT1, r2
 }
 
 TEST(ShaderAssembler, EveryInstructionHasItsOpcodeAndOperandCount) {
@@ -64,15 +64,32 @@ TEST(ShaderAssembler, EveryInstructionHasItsOpcodeAndOperandCount) {
     std::size_t tokens;
   } cases[] = {
       {"nop", 0, 1},
-      {"mov r0, v0", 1, 3},          {"add r0, r1, r2", 2, 4},      {"sub r0, r1, c0", 3, 4},
-      {"mad r0, v0, c0, r1", 4, 5},  {"mul r0, r1, r2", 5, 4},      {"rcp r0.x, r1.y", 6, 3},
-      {"rsq r0, v0.x", 7, 3},        {"dp3 r0, v0, c1", 8, 4},      {"dp4 oPos.x, v0, c4", 9, 4},
-      {"min r0, r1, r2", 10, 4},     {"max r0, r1, c2", 11, 4},     {"slt r0, r1, r2", 12, 4},
-      {"sge r0, r1, r2", 13, 4},     {"exp r0, r1.z", 14, 3},       {"log r0, r1.x", 15, 3},
-      {"lit r0, r1", 16, 3},         {"dst r0, r1, r2", 17, 4},     {"frc r0.xy, r1", 19, 3},
-      {"m4x4 r0, v0, c0", 20, 4},    {"m4x3 r0.xyz, v0, c0", 21, 4}, {"m3x4 r0, v0, c0", 22, 4},
-      {"m3x3 r0.xyz, v0, c0", 23, 4}, {"m3x2 r0.xy, v0, c0", 24, 4}, {"expp r0, r1.w", 78, 3},
-      {"logp r0, r1.w", 79, 3},      {"MOV R0, V0", 1, 3},
+      {"mov r0, v0", 1, 3},
+      {"add r0, r1, r2", 2, 4},
+      {"sub r0, r1, c0", 3, 4},
+      {"mad r0, v0, c0, r1", 4, 5},
+      {"mul r0, r1, r2", 5, 4},
+      {"rcp r0.x, r1.y", 6, 3},
+      {"rsq r0, v0.x", 7, 3},
+      {"dp3 r0, v0, c1", 8, 4},
+      {"dp4 oPos.x, v0, c4", 9, 4},
+      {"min r0, r1, r2", 10, 4},
+      {"max r0, r1, c2", 11, 4},
+      {"slt r0, r1, r2", 12, 4},
+      {"sge r0, r1, r2", 13, 4},
+      {"exp r0, r1.z", 14, 3},
+      {"log r0, r1.x", 15, 3},
+      {"lit r0, r1", 16, 3},
+      {"dst r0, r1, r2", 17, 4},
+      {"frc r0.xy, r1", 19, 3},
+      {"m4x4 r0, v0, c0", 20, 4},
+      {"m4x3 r0.xyz, v0, c0", 21, 4},
+      {"m3x4 r0, v0, c0", 22, 4},
+      {"m3x3 r0.xyz, v0, c0", 23, 4},
+      {"m3x2 r0.xy, v0, c0", 24, 4},
+      {"expp r0, r1.w", 78, 3},
+      {"logp r0, r1.w", 79, 3},
+      {"MOV R0, V0", 1, 3},
   };
   for (const auto& c : cases) {
     const Tokens t = InstructionTokens(c.text);

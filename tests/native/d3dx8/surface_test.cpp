@@ -65,8 +65,8 @@ d3dx8::Image ImageWithFileLevels() {
 }
 
 TEST(MipChain, BuildLevelsUsesTheFilesLevelsAndMakesTheRest) {
-  const auto levels = d3dx8::BuildLevels(ImageWithFileLevels(), 0, 4, 4, 3, d3dx8::kFilterDefault,
-                                         d3dx8::kFilterDefault);
+  const auto levels =
+      d3dx8::BuildLevels(ImageWithFileLevels(), 0, 4, 4, 3, d3dx8::kFilterDefault, d3dx8::kFilterDefault);
   ASSERT_EQ(3u, levels.size());
   EXPECT_EQ((Bgra{100, 100, 100, 255}), PixelOf(levels[0], 0, 0));
   EXPECT_EQ((Bgra{7, 7, 7, 255}), PixelOf(levels[1], 1, 1));
@@ -75,8 +75,8 @@ TEST(MipChain, BuildLevelsUsesTheFilesLevelsAndMakesTheRest) {
 }
 
 TEST(MipChain, BuildLevelsAtAnotherSizeResamplesAndHalves) {
-  const auto levels = d3dx8::BuildLevels(ImageWithFileLevels(), 0, 8, 2, 4, d3dx8::kFilterDefault,
-                                         d3dx8::kFilterDefault);
+  const auto levels =
+      d3dx8::BuildLevels(ImageWithFileLevels(), 0, 8, 2, 4, d3dx8::kFilterDefault, d3dx8::kFilterDefault);
   ASSERT_EQ(4u, levels.size());
   const std::uint32_t widths[] = {8, 4, 2, 1}, heights[] = {2, 1, 1, 1};
   for (int i = 0; i < 4; ++i) {

@@ -41,8 +41,8 @@ class C3dFixture {
     media::C3dModelData model;
     for (const FixtureMesh& from : meshes) model.meshes.push_back(Mesh(from));
     for (const FixtureMaterial& from : materials) {
-      model.materials.push_back({from.texture, from.texture.empty() ? std::string() : from.secondTexture,
-                                 from.rgba[0], from.rgba[1], from.rgba[2], from.rgba[3], from.reflectivity});
+      model.materials.push_back({from.texture, from.texture.empty() ? std::string() : from.secondTexture, from.rgba[0],
+                                 from.rgba[1], from.rgba[2], from.rgba[3], from.reflectivity});
     }
     return media::WriteC3dAsGiven(car ? media::C3dKind::Car : media::C3dKind::Map, model);
   }

@@ -81,8 +81,7 @@ struct Loaded {
   std::unique_ptr<RecordingBuilder> builder;
 };
 
-std::unique_ptr<Loaded> Load(const std::vector<uint8_t>& file, C3dKind kind,
-                             std::set<std::string> failing = {}) {
+std::unique_ptr<Loaded> Load(const std::vector<uint8_t>& file, C3dKind kind, std::set<std::string> failing = {}) {
   auto loaded = std::make_unique<Loaded>();
   loaded->builder = std::make_unique<RecordingBuilder>(kind);
   loaded->builder->failingTextures = std::move(failing);
@@ -245,7 +244,7 @@ TEST(C3dReader, TextureFlagsAndSharing) {
   const std::vector<TextureCall>& calls = loaded->builder->textures;
   ASSERT_EQ(calls.size(), 6u);
   // Material 3 shares material 1's first texture; a name used in another slot loads again.
-  const TextureCall expected[] = {{1, 0, "paint.jpg", -1}, {3, 0, "paint.jpg", 1}, {3, 1, "light.jpg", -1},
+  const TextureCall expected[] = {{1, 0, "paint.jpg", -1}, {3, 0, "paint.jpg", 1},  {3, 1, "light.jpg", -1},
                                   {4, 0, "light.jpg", -1}, {5, 0, "other.jpg", -1}, {5, 1, "light.jpg", 3}};
   for (size_t i = 0; i < calls.size(); ++i) {
     EXPECT_EQ(calls[i].material, expected[i].material) << i;
@@ -312,8 +311,9 @@ TEST(C3dReader, CarGeometryNormalsAndCoordinates) {
   ASSERT_EQ(loaded->result, kC3dLoaded);
   const std::vector<CarVertex>& v = loaded->builder->Mesh(0).car;
   ASSERT_EQ(v.size(), 6u);
-  const float expected[6][3] = {{0, 0.7071068f, 0.7071068f}, {0, 0.7071068f, 0.7071068f}, {0, 0, 1},
-                                {0, 0.9238795f, 0.3826834f}, {0, 1, 0},                     {0, 0.9238795f, 0.3826834f}};
+  const float expected[6][3] = {
+      {0, 0.7071068f, 0.7071068f}, {0, 0.7071068f, 0.7071068f}, {0, 0, 1}, {0, 0.9238795f, 0.3826834f}, {0, 1, 0},
+      {0, 0.9238795f, 0.3826834f}};
   for (int i = 0; i < 6; ++i) {
     EXPECT_NEAR(v[i].nx, expected[i][0], 1e-6) << i;
     EXPECT_NEAR(v[i].ny, expected[i][1], 1e-6) << i;

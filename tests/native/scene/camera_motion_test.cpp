@@ -84,7 +84,7 @@ TEST(CameraMotion, ChangeableSweepEasesInThenDrawsTargets) {
   Rig rig;
   rig.camera.moveDuration = 22.5f;
   SetRandom({32767, 0, 32767});  // shotPeriod 8, target distance 6.3, target height 3.2
-  rig.Settle(0.25f);  // steps of 0.0025: 0.1 time units a frame once settled
+  rig.Settle(0.25f);             // steps of 0.0025: 0.1 time units a frame once settled
   const float settledTime = rig.camera.moveElapsed;
   // Until shotTimer passes 5 nothing but the angle moves.
   int frames = 0;

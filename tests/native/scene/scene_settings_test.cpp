@@ -25,15 +25,23 @@ TEST(SceneSettings, StoredCameraValuesOutsideTheirRangesAreIgnored) {
     int32_t expected;
   };
   const Case cases[] = {
-      {ApplyStoredCamSpeed, &SceneSettings::CamSpeed, 4, 30},       {ApplyStoredCamSpeed, &SceneSettings::CamSpeed, 5, 5},
-      {ApplyStoredCamSpeed, &SceneSettings::CamSpeed, 70, 70},      {ApplyStoredCamSpeed, &SceneSettings::CamSpeed, 71, 30},
+      {ApplyStoredCamSpeed, &SceneSettings::CamSpeed, 4, 30},
+      {ApplyStoredCamSpeed, &SceneSettings::CamSpeed, 5, 5},
+      {ApplyStoredCamSpeed, &SceneSettings::CamSpeed, 70, 70},
+      {ApplyStoredCamSpeed, &SceneSettings::CamSpeed, 71, 30},
       {ApplyStoredCamSpeed, &SceneSettings::CamSpeed, 0xFFFFFFFF, 30},
-      {ApplyStoredCamHeight, &SceneSettings::CamHeight, 16, 20},    {ApplyStoredCamHeight, &SceneSettings::CamHeight, 17, 17},
-      {ApplyStoredCamHeight, &SceneSettings::CamHeight, 32, 32},    {ApplyStoredCamHeight, &SceneSettings::CamHeight, 33, 20},
-      {ApplyStoredCamDistance, &SceneSettings::CamDistance, 49, 70}, {ApplyStoredCamDistance, &SceneSettings::CamDistance, 50, 50},
-      {ApplyStoredCamDistance, &SceneSettings::CamDistance, 75, 75}, {ApplyStoredCamDistance, &SceneSettings::CamDistance, 76, 70},
-      {ApplyStoredCamType, &SceneSettings::CamType, 3, 3},           {ApplyStoredCamType, &SceneSettings::CamType, 4, 0},
-      {ApplyStoredCamType, &SceneSettings::CamType, 0xFFFFFFFF, 0},  {ApplyStoredCamType, &SceneSettings::CamType, 2, 2},
+      {ApplyStoredCamHeight, &SceneSettings::CamHeight, 16, 20},
+      {ApplyStoredCamHeight, &SceneSettings::CamHeight, 17, 17},
+      {ApplyStoredCamHeight, &SceneSettings::CamHeight, 32, 32},
+      {ApplyStoredCamHeight, &SceneSettings::CamHeight, 33, 20},
+      {ApplyStoredCamDistance, &SceneSettings::CamDistance, 49, 70},
+      {ApplyStoredCamDistance, &SceneSettings::CamDistance, 50, 50},
+      {ApplyStoredCamDistance, &SceneSettings::CamDistance, 75, 75},
+      {ApplyStoredCamDistance, &SceneSettings::CamDistance, 76, 70},
+      {ApplyStoredCamType, &SceneSettings::CamType, 3, 3},
+      {ApplyStoredCamType, &SceneSettings::CamType, 4, 0},
+      {ApplyStoredCamType, &SceneSettings::CamType, 0xFFFFFFFF, 0},
+      {ApplyStoredCamType, &SceneSettings::CamType, 2, 2},
   };
   for (const Case& c : cases) {
     SceneSettings settings = DefaultSceneSettings();

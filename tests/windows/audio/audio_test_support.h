@@ -30,7 +30,7 @@ bool WaitForEnd(HSTREAM stream, DWORD timeoutMs);
 
 // Fixture: the library is initialised on the first output device for each test and freed after.
 class AudioLibraryTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override;
   void TearDown() override;
 };

@@ -14,9 +14,9 @@ namespace {
 
 constexpr int kCaptureRate = 44100;
 constexpr int kCaptureChannels = 2;
-constexpr double kToneHz = 1000.0;     // the frequency of every tone played here
-constexpr double kToneSeconds = 0.5;   // and their length
-constexpr int kSilence = 300;          // sample magnitude below which a sample counts as silent
+constexpr double kToneHz = 1000.0;                // the frequency of every tone played here
+constexpr double kToneSeconds = 0.5;              // and their length
+constexpr int kSilence = 300;                     // sample magnitude below which a sample counts as silent
 constexpr size_t kGapFrames = kCaptureRate / 10;  // a quiet stretch this long separates two tones
 
 // The capture file's Unix path as Wine's Z: drive sees it.

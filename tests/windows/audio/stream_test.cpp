@@ -97,11 +97,13 @@ TEST_F(AudioLibraryTest, FilesThatCannotBePlayedGiveNoStream) {
       {"text file", WriteBytes("halden_text.mp3", std::string(4000, 'x')), BASS_ERROR_FILEFORM},
       {"wav without data chunk", WriteBytes("halden_nodata.wav", "RIFF\x04\x00\x00\x00WAVE"s), BASS_ERROR_FILEFORM},
       {"wav of 5 channels",
-       WriteBytes("halden_5ch.wav", "RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x05\x00"
-                                    "\x40\x1f\x00\x00\x80\x3e\x00\x00\x0a\x00\x10\x00"
-                                    "data\x00\x00\x00\x00"s),
+       WriteBytes("halden_5ch.wav",
+                  "RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x05\x00"
+                  "\x40\x1f\x00\x00\x80\x3e\x00\x00\x0a\x00\x10\x00"
+                  "data\x00\x00\x00\x00"s),
        BASS_ERROR_FILEFORM},
-      {"ogg header only", WriteBytes("halden_bad.ogg", std::string("OggS") + std::string(60, '\0')), BASS_ERROR_FILEFORM},
+      {"ogg header only", WriteBytes("halden_bad.ogg", std::string("OggS") + std::string(60, '\0')),
+       BASS_ERROR_FILEFORM},
   };
   for (const BadCase& bad : cases) {
     SCOPED_TRACE(bad.label);

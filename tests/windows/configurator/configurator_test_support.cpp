@@ -127,9 +127,7 @@ std::string MakeTempFolder(const std::string& name) {
   return folder;
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -209,7 +207,8 @@ void ConfiguratorTest::SetUp() {
   deviceCatalog = DeviceEnumeration();
   soundManager = SoundManager();
   endings = 0;
-  adapter.modes = {ScriptedDirect3D::Mode(800, 600, D3DFMT_X8R8G8B8), ScriptedDirect3D::Mode(1024, 768, D3DFMT_X8R8G8B8)};
+  adapter.modes = {ScriptedDirect3D::Mode(800, 600, D3DFMT_X8R8G8B8),
+                   ScriptedDirect3D::Mode(1024, 768, D3DFMT_X8R8G8B8)};
   adapter.usableFormats = {D3DFMT_X8R8G8B8};
   ScriptedDirect3D::SupportDepth(adapter, D3DFMT_X8R8G8B8, D3DFMT_D24X8);
   adapter.multisampleTypes[D3DFMT_X8R8G8B8] = {0, 2, 4};

@@ -14,16 +14,16 @@ namespace {
 // notification to the parent window.
 void UserSelects(forms::TComboBox& combo, int index) {
   SendMessageA(combo.Handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  SendMessageA(GetParent(combo.Handle()), WM_COMMAND,
-               MAKEWPARAM(GetDlgCtrlID(combo.Handle()), CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo.Handle()));
+  SendMessageA(GetParent(combo.Handle()), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo.Handle()), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(combo.Handle()));
 }
 
 // A click on an owner-drawn button, box or radio button, through the system.
 void UserClicks(forms::TControl& control) { SendMessageA(control.Handle(), BM_CLICK, 0, 0); }
 
 std::vector<forms::TControl*> MusicControls(TZentraApp& app) {
-  return {&app.Label6, &app.TrackBar5, &app.RichEdit1, &app.Button5, &app.Button6,
-          &app.Button11, &app.Button10, &app.BitBtn1, &app.CheckBox2};
+  return {&app.Label6,   &app.TrackBar5, &app.RichEdit1, &app.Button5,  &app.Button6,
+          &app.Button11, &app.Button10,  &app.BitBtn1,   &app.CheckBox2};
 }
 
 struct StartCase {
@@ -37,7 +37,9 @@ class StartUpTest : public ConfiguratorTest {};
 
 TEST_F(StartUpTest, ControlsShowTheStoredSettings) {
   const StartCase cases[] = {
-      {"clock off, exit on mouse move on", {{"ShowTime", 1}, {"ExitOnMouseMove", 2}}, nullptr,
+      {"clock off, exit on mouse move on",
+       {{"ShowTime", 1}, {"ExitOnMouseMove", 2}},
+       nullptr,
        [](TZentraApp& app) {
          EXPECT_FALSE(app.CheckBox5.Checked());
          EXPECT_TRUE(app.CheckBox6.Checked());
@@ -48,38 +50,50 @@ TEST_F(StartUpTest, ControlsShowTheStoredSettings) {
          EXPECT_EQ(ConfigSettings.ShowTime, 0);
          EXPECT_EQ(ConfigSettings.ExitOnMouseMove, 1);
        }},
-      {"12-hour clock", {{"DigClock_24H", 1}}, nullptr,
+      {"12-hour clock",
+       {{"DigClock_24H", 1}},
+       nullptr,
        [](TZentraApp& app) {
          EXPECT_FALSE(app.RadioButton5.Checked());
          EXPECT_TRUE(app.RadioButton6.Checked());
          EXPECT_TRUE(app.RadioButton6.Enabled());
          EXPECT_EQ(ConfigSettings.DigClock_24H, 0);
        }},
-      {"gamma 50", {{"GmCntrl", 50}}, nullptr,
+      {"gamma 50",
+       {{"GmCntrl", 50}},
+       nullptr,
        [](TZentraApp& app) {
          EXPECT_EQ(app.TrackBar6.Value(), 50);
          EXPECT_EQ(app.Label10.Caption(), "50%");
          EXPECT_EQ(ConfigSettings.GmCntrl, 50);
        }},
-      {"gamma 255", {{"GmCntrl", 255}}, nullptr,
+      {"gamma 255",
+       {{"GmCntrl", 255}},
+       nullptr,
        [](TZentraApp& app) {
          EXPECT_EQ(app.TrackBar6.Value(), 200);
          EXPECT_EQ(app.Label10.Caption(), "200%");
          EXPECT_EQ(ConfigSettings.GmCntrl, 200);
          EXPECT_EQ(settingsSnapshot.GmCntrl, 255);
        }},
-      {"volume 150", {{"MusicVolume", 150}}, nullptr,
+      {"volume 150",
+       {{"MusicVolume", 150}},
+       nullptr,
        [](TZentraApp& app) {
          EXPECT_EQ(app.TrackBar5.Value(), 100);
          EXPECT_EQ(ConfigSettings.MusicVolume, 100);
          EXPECT_EQ(soundManager.volume, 100);
        }},
-      {"volume 40", {{"MusicVolume", 40}}, nullptr,
+      {"volume 40",
+       {{"MusicVolume", 40}},
+       nullptr,
        [](TZentraApp& app) {
          EXPECT_EQ(app.TrackBar5.Value(), 40);
          EXPECT_EQ(soundManager.volume, 40);
        }},
-      {"static camera", {{"CamType", 3}}, nullptr,
+      {"static camera",
+       {{"CamType", 3}},
+       nullptr,
        [](TZentraApp& app) {
          EXPECT_TRUE(app.RadioButton4.Checked());
          EXPECT_FALSE(app.RadioButton1.Checked());
@@ -89,7 +103,9 @@ TEST_F(StartUpTest, ControlsShowTheStoredSettings) {
          }
          EXPECT_EQ(ConfigSettings.CamType, 3u);
        }},
-      {"changeable camera", {{"CamType", 0}, {"CamSpeed", 12}, {"CamHeight", 25}, {"CamDistance", 60}}, nullptr,
+      {"changeable camera",
+       {{"CamType", 0}, {"CamSpeed", 12}, {"CamHeight", 25}, {"CamDistance", 60}},
+       nullptr,
        [](TZentraApp& app) {
          EXPECT_TRUE(app.RadioButton1.Checked());
          EXPECT_TRUE(app.Label3.Enabled());
@@ -103,14 +119,19 @@ TEST_F(StartUpTest, ControlsShowTheStoredSettings) {
          EXPECT_EQ(app.TrackBar2.MinValue(), 5);
          EXPECT_EQ(app.TrackBar2.MaxValue(), 70);
        }},
-      {"clockwise camera", {{"CamType", 1}}, nullptr,
+      {"clockwise camera",
+       {{"CamType", 1}},
+       nullptr,
        [](TZentraApp& app) {
          EXPECT_TRUE(app.RadioButton2.Checked());
          EXPECT_TRUE(app.TrackBar3.Enabled());
          EXPECT_TRUE(app.TrackBar4.Enabled());
        }},
-      {"adapter with the types 0 and 4, 4 current", {{"FSAA", 4}},
-       [](ScriptedAdapter& adapter) { adapter.multisampleTypes[D3DFMT_X8R8G8B8] = {0, 4}; },
+      {"adapter with the types 0 and 4, 4 current",
+       {{"FSAA", 4}},
+       [](ScriptedAdapter& adapter) {
+         adapter.multisampleTypes[D3DFMT_X8R8G8B8] = {0, 4};
+       },
        [](TZentraApp& app) {
          ASSERT_EQ(app.ComboBox3.Count(), 2);
          EXPECT_EQ(app.ComboBox3.Item(0), "None");
@@ -118,17 +139,23 @@ TEST_F(StartUpTest, ControlsShowTheStoredSettings) {
          EXPECT_EQ(app.ComboBox3.ItemIndex(), 1);
          EXPECT_EQ(ConfigSettings.FSAA, 4);
        }},
-      {"antialiasing not supported falls back to the first item", {{"FSAA", 3}}, nullptr,
+      {"antialiasing not supported falls back to the first item",
+       {{"FSAA", 3}},
+       nullptr,
        [](TZentraApp& app) {
          EXPECT_EQ(app.ComboBox3.ItemIndex(), 0);
          EXPECT_EQ(ConfigSettings.FSAA, 0);
        }},
-      {"music off", {{"Music", 1}}, nullptr,
+      {"music off",
+       {{"Music", 1}},
+       nullptr,
        [](TZentraApp& app) {
          EXPECT_FALSE(app.CheckBox1.Checked());
          for (forms::TControl* c : MusicControls(app)) EXPECT_FALSE(c->Enabled());
        }},
-      {"modes listed, the stored one chosen", {{"Width", 1024}, {"Height", 768}, {"UseDesktopSettings", 1}}, nullptr,
+      {"modes listed, the stored one chosen",
+       {{"Width", 1024}, {"Height", 768}, {"UseDesktopSettings", 1}},
+       nullptr,
        [](TZentraApp& app) {
          ASSERT_EQ(app.ComboBox2.Count(), 2);
          EXPECT_EQ(app.ComboBox2.Item(0), "800 x 600 32 bits");
@@ -138,7 +165,9 @@ TEST_F(StartUpTest, ControlsShowTheStoredSettings) {
          EXPECT_EQ(ConfigSettings.Width, 1024);
          EXPECT_EQ(ConfigSettings.Height, 768);
        }},
-      {"desktop settings", {}, nullptr,
+      {"desktop settings",
+       {},
+       nullptr,
        [](TZentraApp& app) {
          EXPECT_TRUE(app.CheckBox3.Checked());
          EXPECT_FALSE(app.ComboBox2.Enabled());
@@ -220,8 +249,7 @@ TEST_F(HandlerTest, ChoosingACarSetsTheBarAndTheTransparencyText) {
 }
 
 TEST_F(HandlerTest, TransparencyTextTruncatesThePercentage) {
-  const std::pair<int, const char*> cases[] = {
-      {40, "84"}, {20, "92"}, {235, "7"}, {51, "80"}, {0, "100"}, {255, "0"}};
+  const std::pair<int, const char*> cases[] = {{40, "84"}, {20, "92"}, {235, "7"}, {51, "80"}, {0, "100"}, {255, "0"}};
   for (const auto& [transp, percent] : cases) {
     EXPECT_EQ(TransparencyText(static_cast<uint8_t>(transp)), std::string("Windows transparency: ") + percent + "%")
         << transp;
@@ -261,12 +289,14 @@ TEST_F(HandlerTest, BodyPaintCancelledDropsOnlyTheTopByteOfTheTemplateColour) {
 TEST_F(HandlerTest, WindowsPaintConfirmedStoresTheChosenColour) {
   InstallCars();
   TZentraApp& app = Open();
-  const auto shown = AnswerWindow("Set color", IDOK, [&] { app.Button4.Click(); }, [](HWND dialog) {
-    // Red 0x12, green 0x34, blue 0x56 typed into the dialog's fields.
-    SetDlgItemInt(dialog, 706, 0x12, FALSE);
-    SetDlgItemInt(dialog, 707, 0x34, FALSE);
-    SetDlgItemInt(dialog, 708, 0x56, FALSE);
-  });
+  const auto shown = AnswerWindow(
+      "Set color", IDOK, [&] { app.Button4.Click(); },
+      [](HWND dialog) {
+        // Red 0x12, green 0x34, blue 0x56 typed into the dialog's fields.
+        SetDlgItemInt(dialog, 706, 0x12, FALSE);
+        SetDlgItemInt(dialog, 707, 0x34, FALSE);
+        SetDlgItemInt(dialog, 708, 0x56, FALSE);
+      });
   ASSERT_TRUE(shown.has_value());
   EXPECT_EQ(carRecords[0].WColor, 0x00123456u);
   EXPECT_EQ(SwapRedBlue(0xFF00145Au), 0x005A1400u);

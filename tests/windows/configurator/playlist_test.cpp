@@ -32,7 +32,8 @@ void WriteTone(const std::string& path, int milliseconds, double frequency) {
   bytes += "data";
   u32(frames * 4);
   for (uint32_t i = 0; i < frames; ++i) {
-    const auto sample = static_cast<uint16_t>(static_cast<int16_t>(12000 * std::sin(2 * 3.14159265 * frequency * i / rate)));
+    const auto sample =
+        static_cast<uint16_t>(static_cast<int16_t>(12000 * std::sin(2 * 3.14159265 * frequency * i / rate)));
     u16(sample);
     u16(sample);
   }
@@ -59,14 +60,15 @@ class PlaylistTest : public ConfiguratorTest {
   }
   // "Add" with the open dialog answered: the file name typed in, or the dialog cancelled.
   std::optional<std::string> Add(const std::string& path) {
-    return AnswerWindow("Open file", path.empty() ? IDCANCEL : IDOK, [&] { form->Button5.Click(); },
-                        [path](HWND dialog) {
-                          if (path.empty()) return;
-                          // The file name field: the combo box of the explorer-style dialog, or its edit.
-                          HWND field = GetDlgItem(dialog, 0x47c);
-                          if (field == nullptr) field = GetDlgItem(dialog, 0x480);
-                          SetWindowTextA(field, path.c_str());
-                        });
+    return AnswerWindow(
+        "Open file", path.empty() ? IDCANCEL : IDOK, [&] { form->Button5.Click(); },
+        [path](HWND dialog) {
+          if (path.empty()) return;
+          // The file name field: the combo box of the explorer-style dialog, or its edit.
+          HWND field = GetDlgItem(dialog, 0x47c);
+          if (field == nullptr) field = GetDlgItem(dialog, 0x480);
+          SetWindowTextA(field, path.c_str());
+        });
   }
   std::string folder;
 };
@@ -82,12 +84,14 @@ TEST_F(PlaylistTest, ThreeLinesLoadInOrderWithTheLastSelected) {
 
 TEST_F(PlaylistTest, LineEndsAreRemovedAsTheyAreAndOverlongLinesDroppedWhole) {
   const std::string longLine = "C:\\" + std::string(300, 'x') + ".mp3";
-  WritePlaylist("C:\\a.mp3\r\n"
-                "\r\n"            // CR LF alone: an entry with an empty path
-                "\n"              // a lone line feed: skipped
-                + longLine + "\r\n"
-                "C:\\unix.ogg\n"  // a line ended by LF alone keeps its last character
-                "C:\\last.wav");  // the last line of a hand-edited file, without a line end
+  WritePlaylist(
+      "C:\\a.mp3\r\n"
+      "\r\n"  // CR LF alone: an entry with an empty path
+      "\n"    // a lone line feed: skipped
+      + longLine +
+      "\r\n"
+      "C:\\unix.ogg\n"  // a line ended by LF alone keeps its last character
+      "C:\\last.wav");  // the last line of a hand-edited file, without a line end
   TZentraApp& app = Open();
   EXPECT_EQ(Nodes(), (std::vector<std::string>{"C:\\a.mp3", "", "C:\\unix.ogg", "C:\\last.wav"}));
   EXPECT_EQ(Items(), (std::vector<std::string>{"a.mp3", "", "unix.ogg", "last.wav"}));
@@ -238,8 +242,8 @@ TEST_F(PlaylistTest, MusicSwitchAndStopEndThePreview) {
   Sleep(200);
   SendMessageA(app.CheckBox1.Handle(), BM_CLICK, 0, 0);  // music off
   EXPECT_EQ(ConfigSettings.Music, 0);
-  std::vector<forms::TControl*> nine = {&app.Label6, &app.TrackBar5, &app.RichEdit1, &app.Button5, &app.Button6,
-                                        &app.Button11, &app.Button10, &app.BitBtn1, &app.CheckBox2};
+  std::vector<forms::TControl*> nine = {&app.Label6,   &app.TrackBar5, &app.RichEdit1, &app.Button5,  &app.Button6,
+                                        &app.Button11, &app.Button10,  &app.BitBtn1,   &app.CheckBox2};
   for (forms::TControl* c : nine) EXPECT_FALSE(c->Enabled());
   const QWORD at = BASS_ChannelGetPosition(app.currentStream);
   Sleep(250);

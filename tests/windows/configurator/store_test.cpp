@@ -103,7 +103,7 @@ TEST_F(StoreTest, SwitchesReadTwoAsOnOneAsOffAndShowHelpOffOnlyOnOne) {
   SetUserDword("Music", 1);
   SetUserDword("ShowHelp", 3);  // anything but 1 shows the help
   SetUserDword("ShowTime", 1);
-  SetUserDword("VSYNC", 7);     // neither 2 nor 1: the default stays
+  SetUserDword("VSYNC", 7);  // neither 2 nor 1: the default stays
   SetUserDword("MusRand", 5);
   Open();
   EXPECT_EQ(settingsSnapshot.ShowFPS, 1);
@@ -179,7 +179,7 @@ TEST_F(StoreTest, PreviewWritesTheSettingsAndStartsTheSaverInTheInstallFolder) {
   EXPECT_NE(commandLine.find("Orvanta 3D Halden.exe"), std::string::npos) << commandLine;
   EXPECT_EQ(commandLine.substr(commandLine.size() - 3), " -s") << commandLine;
   EXPECT_EQ(started.substr(started.find('\n') + 1), folder);  // the install folder is its working folder
-  EXPECT_EQ(endings, 0);  // the configurator stays open
+  EXPECT_EQ(endings, 0);                                      // the configurator stays open
 
   // Cancel afterwards: what Preview wrote stays.
   app.Button8.Click();

@@ -49,8 +49,8 @@ TEST(D3dxAssembleShader, CarShaderIsAcceptedByTheDevice) {
   IDirect3DDevice8* device = TestDevice::Get();
   ASSERT_NE(nullptr, device) << TestDevice::Failure();
   ComPtr<ID3DXBuffer> code, errors;
-  ASSERT_EQ(S_OK, D3DXAssembleShader(kCarShaderText, static_cast<UINT>(std::strlen(kCarShaderText)), 0, nullptr,
-                                     &code, &errors));
+  ASSERT_EQ(S_OK, D3DXAssembleShader(kCarShaderText, static_cast<UINT>(std::strlen(kCarShaderText)), 0, nullptr, &code,
+                                     &errors));
   EXPECT_FALSE(errors);
   ASSERT_TRUE(code);
   EXPECT_EQ(85u * 4, code->GetBufferSize());
@@ -145,8 +145,8 @@ TEST(D3dxAssembleShader, DefinedConstantsJoinTheDeclaration) {
   std::memcpy(declaration + 2, fragment, 5 * 4);
   declaration[7] = D3DVSD_END();
   DWORD handle = 0;
-  ASSERT_EQ(S_OK, device->CreateVertexShader(declaration, static_cast<const DWORD*>(code->GetBufferPointer()),
-                                             &handle, 0));
+  ASSERT_EQ(S_OK,
+            device->CreateVertexShader(declaration, static_cast<const DWORD*>(code->GetBufferPointer()), &handle, 0));
   device->DeleteVertexShader(handle);
 }
 

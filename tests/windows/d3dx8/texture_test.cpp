@@ -80,9 +80,9 @@ TEST_F(D3dxTexture, JpegTgaAndBmpGetTheirFormats) {
   std::vector<std::uint8_t> rgb(16 * 16 * 3, 0);
   for (std::size_t i = 0; i < rgb.size(); i += 3) rgb[i + 1] = 255;  // green
   const std::uint8_t bgra[] = {0, 0, 255, 200, 0, 0, 255, 100, 0, 0, 255, 50, 0, 0, 255, 0};
-  const Bytes bmp = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0,
-                     24, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                     255, 0, 0, 0, 255, 0, 0, 0};
+  const Bytes bmp = {'B', 'M', 62, 0, 0, 0, 0, 0,  0, 0, 54, 0, 0,   0, 40, 0, 0,   0, 2, 0, 0,
+                     0,   1,   0,  0, 0, 1, 0, 24, 0, 0, 0,  0, 0,   8, 0,  0, 0,   0, 0, 0, 0,
+                     0,   0,   0,  0, 0, 0, 0, 0,  0, 0, 0,  0, 255, 0, 0,  0, 255, 0, 0, 0};
   const struct {
     const char* name;
     Bytes file;
@@ -145,8 +145,8 @@ TEST_F(D3dxTexture, OneLevelDefaultPoolAndColourKey) {
 
   const Bytes file = FourByTwoPng();
   ComPtr<IDirect3DTexture8> keyed;
-  ASSERT_EQ(S_OK, D3DXCreateTextureFromFileInMemoryEx(device_, file.data(), static_cast<UINT>(file.size()), 0, 0, 1,
-                                                      0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_NONE,
+  ASSERT_EQ(S_OK, D3DXCreateTextureFromFileInMemoryEx(device_, file.data(), static_cast<UINT>(file.size()), 0, 0, 1, 0,
+                                                      D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_NONE,
                                                       D3DX_FILTER_NONE, 0xFFFF0000, nullptr, nullptr, &keyed));
   D3DLOCKED_RECT locked{};
   ASSERT_EQ(S_OK, keyed->LockRect(0, &locked, nullptr, D3DLOCK_READONLY));

@@ -96,8 +96,7 @@ Frame ReadBackBuffer(IDirect3DDevice8* device) {
       frame.pixels.resize(static_cast<size_t>(frame.width) * frame.height);
       for (UINT y = 0; y < frame.height; ++y) {
         std::memcpy(&frame.pixels[static_cast<size_t>(y) * frame.width],
-                    static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch,
-                    frame.width * 4);
+                    static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch, frame.width * 4);
       }
       surface->UnlockRect();
     }

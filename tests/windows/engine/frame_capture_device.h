@@ -15,8 +15,9 @@ class FrameCaptureDevice : public ForwardingDevice {
                                     const RGNDATA* dirty) override {
     const Frame frame = ReadBackBuffer(inner_);
     lastFrame = frame;
-    levels.push_back(frame.width == 0 ? -1.0 : frame.MeanBrightness(frame.width / 2 - 4, frame.height / 2 - 4,
-                                                                    frame.width / 2 + 4, frame.height / 2 + 4));
+    levels.push_back(frame.width == 0 ? -1.0
+                                      : frame.MeanBrightness(frame.width / 2 - 4, frame.height / 2 - 4,
+                                                             frame.width / 2 + 4, frame.height / 2 + 4));
     times.push_back(AppTimer(AbsoluteTime));
     return inner_->Present(source, target, window, dirty);
   }
@@ -32,4 +33,3 @@ class FrameCaptureDevice : public ForwardingDevice {
   std::vector<float> times;
   int texturedDraws = 0;
 };
-

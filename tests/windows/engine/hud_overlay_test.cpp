@@ -243,7 +243,8 @@ TEST_F(HudOverlayDrawTest, FrameCounterAndHelpPicture) {
   app.settings.ShowHelp = 1;
   app.hudAnimation.helpPictureX = 0.0f;
   const std::vector<uint8_t> help = MakeBmp(32, 32, 0x808080);
-  app.helpTexture = textureManager.LoadFromMemory(help.data(), static_cast<uint32_t>(help.size()), "help.JPG", "Notif\\");
+  app.helpTexture =
+      textureManager.LoadFromMemory(help.data(), static_cast<uint32_t>(help.size()), "help.JPG", "Notif\\");
   const Frame frame = Draw("00:00:00");
   EXPECT_GT(SlotBrightness(frame, app.hudLayout[5], app.hudLayout[6], 0), 200.0);
   EXPECT_GT(SlotBrightness(frame, app.hudLayout[5], app.hudLayout[6], 1), 200.0);

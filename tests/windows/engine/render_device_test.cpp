@@ -336,8 +336,8 @@ TEST_P(FullScreenDeviceTest, CreatesTheFullScreenDevice) {
   const int32_t useDesktop = GetParam();
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  HWND window = CreateWindowExA(WS_EX_TOPMOST, "Static", "Full", WS_POPUP | WS_VISIBLE, 0, 0, screenWidth,
-                                screenHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  HWND window = CreateWindowExA(WS_EX_TOPMOST, "Static", "Full", WS_POPUP | WS_VISIBLE, 0, 0, screenWidth, screenHeight,
+                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   {
     SaverApplication app;
     app.forceWindowed = false;

@@ -68,8 +68,8 @@ TEST_F(TextureManagerTest, InitProbesTheDevice) {
   D3DCAPS8 caps{};
   device->GetDeviceCaps(&caps);
   EXPECT_EQ(textureManager.maxTextureWidth, static_cast<int32_t>(caps.MaxTextureWidth));
-  const bool acceptsA1R5G5B5 = SUCCEEDED(direct3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0,
-                                                                     D3DRTYPE_TEXTURE, D3DFMT_A1R5G5B5));
+  const bool acceptsA1R5G5B5 =
+      SUCCEEDED(direct3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A1R5G5B5));
   EXPECT_EQ(textureManager.fallbackFormat, acceptsA1R5G5B5 ? D3DFMT_A1R5G5B5 : D3DFMT_R5G6B5);
   const bool acceptsDxt5 =
       SUCCEEDED(direct3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT5));
@@ -252,7 +252,7 @@ TEST_F(TextureManagerTest, ReleaseAllKeepsTheTable) {
   device->GetTexture(0, &bound);
   EXPECT_EQ(bound, nullptr);
   EXPECT_EQ(Load("digit_2.JPG").index, 0);  // the name still names its entry
-  textureManager.ReleaseAll();               // a second release finds nothing
+  textureManager.ReleaseAll();              // a second release finds nothing
 }
 
 TEST_F(TextureManagerTest, BadNamesAndAFullTableMakeNoEntry) {

@@ -14,9 +14,7 @@ void ExpectMatrixNear(const D3DXMATRIX& actual, const D3DXMATRIX& expected, floa
   }
 }
 
-D3DXMATRIX Identity() {
-  return D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
-}
+D3DXMATRIX Identity() { return D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1); }
 
 TEST(VectorHelpersTest, BuildViewMatrixOfTheBaseClass) {
   const D3DXVECTOR3 eye(0, 0, -1), at(0, 0, 0), up(0, 1, 0);
@@ -61,7 +59,7 @@ TEST(VectorHelpersTest, BuildViewMatrixFallsBackToZUp) {
   ASSERT_EQ(BuildViewMatrix(&view, &eye, &at, &up), 0);
   EXPECT_NEAR(view._12, 0, 1e-6);
   EXPECT_NEAR(view._22, 0, 1e-6);
-  EXPECT_NEAR(view._32, 1, 1e-6);  // up is z
+  EXPECT_NEAR(view._32, 1, 1e-6);   // up is z
   EXPECT_NEAR(view._23, -1, 1e-6);  // looking down
   EXPECT_NEAR(view._43, 10, 1e-5);
 }

@@ -8,7 +8,8 @@
 TEST(ConfiguratorCatalog, AsksForTheWhqlLevelAndEnumeratesAlike) {
   ScriptedDirect3D direct3D;
   ScriptedAdapter adapter;
-  adapter.modes = {ScriptedDirect3D::Mode(1024, 768, D3DFMT_X8R8G8B8), ScriptedDirect3D::Mode(640, 480, D3DFMT_X8R8G8B8),
+  adapter.modes = {ScriptedDirect3D::Mode(1024, 768, D3DFMT_X8R8G8B8),
+                   ScriptedDirect3D::Mode(640, 480, D3DFMT_X8R8G8B8),
                    ScriptedDirect3D::Mode(320, 240, D3DFMT_X8R8G8B8)};
   adapter.usableFormats = {D3DFMT_X8R8G8B8};
   ScriptedDirect3D::SupportDepth(adapter, D3DFMT_X8R8G8B8, D3DFMT_D24X8);

@@ -85,7 +85,13 @@ TEST(DeviceCatalog, DepthFormatPreference) {
     int d16, d24, d32;
   };
   const DepthCase cases[] = {
-      {"all three", {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D32}, {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D32}, D3DFMT_D32, 1, 1, 1},
+      {"all three",
+       {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D32},
+       {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D32},
+       D3DFMT_D32,
+       1,
+       1,
+       1},
       {"D16 and D24X8", {D3DFMT_D16, D3DFMT_D24X8}, {D3DFMT_D16, D3DFMT_D24X8}, D3DFMT_D24X8, 1, 1, 0},
       {"D16 only", {D3DFMT_D16}, {D3DFMT_D16}, D3DFMT_D16, 1, 0, 0},
       {"none", {}, {}, D3DFMT_D16, 0, 0, 0},
@@ -109,10 +115,10 @@ TEST(DeviceCatalog, DepthFormatPreference) {
 
 TEST(DeviceCatalog, FlagsOfAllUsableFormatsAddUpAndTypeOneIsNeverAsked) {
   Catalog catalog;
-  ScriptedAdapter adapter = UsableAdapter(
-      {ScriptedDirect3D::Mode(800, 600, kX8R8G8B8), ScriptedDirect3D::Mode(800, 600, kR5G6B5),
-       ScriptedDirect3D::Mode(1024, 768, kA8R8G8B8)},
-      {kX8R8G8B8, kR5G6B5});
+  ScriptedAdapter adapter =
+      UsableAdapter({ScriptedDirect3D::Mode(800, 600, kX8R8G8B8), ScriptedDirect3D::Mode(800, 600, kR5G6B5),
+                     ScriptedDirect3D::Mode(1024, 768, kA8R8G8B8)},
+                    {kX8R8G8B8, kR5G6B5});
   ScriptedDirect3D::SupportDepth(adapter, kX8R8G8B8, D3DFMT_D32);
   ScriptedDirect3D::SupportDepth(adapter, kR5G6B5, D3DFMT_D16);
   ScriptedDirect3D::SupportDepth(adapter, kA8R8G8B8, D3DFMT_D24X8);  // format unusable: not counted
@@ -187,10 +193,10 @@ TEST(DeviceCatalog, CapacitiesAreNeverExceeded) {
 
 TEST(DeviceCatalog, SelectDeviceSettingsAndTheChangedFlag) {
   Catalog catalog;
-  ScriptedAdapter adapter = UsableAdapter(
-      {ScriptedDirect3D::Mode(640, 480, kX8R8G8B8), ScriptedDirect3D::Mode(1024, 768, kR5G6B5),
-       ScriptedDirect3D::Mode(1024, 768, kX8R8G8B8)},
-      {kX8R8G8B8, kR5G6B5});
+  ScriptedAdapter adapter =
+      UsableAdapter({ScriptedDirect3D::Mode(640, 480, kX8R8G8B8), ScriptedDirect3D::Mode(1024, 768, kR5G6B5),
+                     ScriptedDirect3D::Mode(1024, 768, kX8R8G8B8)},
+                    {kX8R8G8B8, kR5G6B5});
   adapter.multisampleTypes[kX8R8G8B8] = {0, 4};
   catalog.direct3D.adapters = {adapter};
   ASSERT_EQ(catalog.Enumerate(), 0);
@@ -242,7 +248,8 @@ TEST(DeviceCatalog, ErrorTextsAndTheMessageBox) {
        "This program cannot run in a desktop\nwindow with the current display settings.\nPlease change your desktop "
        "settings to a\n16- or 32-bit display mode and re-run this\nprogram."},
       {0x82000005u, "No hardware-accelerated Direct3D devices\nwere found."},
-      {0x82000006u, "This program requires functionality that is\nnot available on your Direct3D hardware\naccelerator."},
+      {0x82000006u,
+       "This program requires functionality that is\nnot available on your Direct3D hardware\naccelerator."},
       {0x82000007u, "Your Direct3D hardware accelerator cannot\nrender into a window."},
       {0x82000008u,
        "Your Direct3D hardware accelerator cannot\nrender into a window with the current\ndesktop display settings."},
@@ -324,10 +331,10 @@ TEST(DeviceCatalog, SettingsFiles) {
   DeleteFileA("game.txt");
 
   Catalog catalog;
-  ScriptedAdapter adapter = UsableAdapter(
-      {ScriptedDirect3D::Mode(640, 480, kX8R8G8B8), ScriptedDirect3D::Mode(800, 600, kX8R8G8B8),
-       ScriptedDirect3D::Mode(1024, 768, kR5G6B5)},
-      {kX8R8G8B8, kR5G6B5});
+  ScriptedAdapter adapter =
+      UsableAdapter({ScriptedDirect3D::Mode(640, 480, kX8R8G8B8), ScriptedDirect3D::Mode(800, 600, kX8R8G8B8),
+                     ScriptedDirect3D::Mode(1024, 768, kR5G6B5)},
+                    {kX8R8G8B8, kR5G6B5});
   ScriptedDirect3D::SupportDepth(adapter, kX8R8G8B8, D3DFMT_D16);
   ScriptedDirect3D::SupportDepth(adapter, kX8R8G8B8, D3DFMT_D24X8);
   ScriptedDirect3D::SupportDepth(adapter, kX8R8G8B8, D3DFMT_D32);
@@ -413,7 +420,8 @@ TEST(DeviceCatalog, RealDirect3DUnderWine) {
   EXPECT_EQ(enumeration->deviceSettings.width, 1024u);
   EXPECT_EQ(enumeration->deviceSettings.height, 768u);
   EXPECT_EQ(BitCountOfFormat(enumeration->deviceSettings.backBufferFormat), 32u);
-  EXPECT_EQ(enumeration->deviceSettings.changed, record.modes[0].width == 1024 && record.modes[0].height == 768 ? 0 : 1);
+  EXPECT_EQ(enumeration->deviceSettings.changed,
+            record.modes[0].width == 1024 && record.modes[0].height == 768 ? 0 : 1);
   enumeration->SelectDeviceSettings(1024, 768, 32, 0);
   EXPECT_EQ(enumeration->deviceSettings.changed, 0);
 

@@ -13,8 +13,8 @@
 struct ScriptedAdapter {
   std::vector<D3DDISPLAYMODE> modes;
   std::set<D3DFORMAT> usableFormats;
-  std::map<D3DFORMAT, std::set<D3DFORMAT>> depthFormats;       // CheckDeviceFormat succeeds
-  std::map<D3DFORMAT, std::set<D3DFORMAT>> depthMatches;       // CheckDepthStencilMatch succeeds
+  std::map<D3DFORMAT, std::set<D3DFORMAT>> depthFormats;  // CheckDeviceFormat succeeds
+  std::map<D3DFORMAT, std::set<D3DFORMAT>> depthMatches;  // CheckDepthStencilMatch succeeds
   std::map<D3DFORMAT, std::set<int>> multisampleTypes;
 };
 
@@ -47,7 +47,8 @@ class ScriptedDirect3D : public IDirect3D8 {
   }
   HRESULT STDMETHODCALLTYPE RegisterSoftwareDevice(void*) override { return E_NOTIMPL; }
   UINT STDMETHODCALLTYPE GetAdapterCount() override { return static_cast<UINT>(adapters.size()); }
-  HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER8* identifier) override {
+  HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT adapter, DWORD flags,
+                                                 D3DADAPTER_IDENTIFIER8* identifier) override {
     identifierFlags.push_back(flags);
     std::memset(identifier, 0, sizeof(*identifier));
     identifier->VendorId = 0x1000 + adapter;

@@ -52,9 +52,9 @@ constexpr DWORD kMirror = DISPLAY_DEVICE_MIRRORING_DRIVER | DISPLAY_DEVICE_ATTAC
 TEST(MonitorList, ListsAttachedDevicesSkipsMirrorsAndKeepsDetachedOnes) {
   scriptedDevices = {
       {kAttached, {1280, 0}, 1024, 768},   // secondary, right of the primary
-      {kMirror, {0, 0}, 1280, 1024},      // mirroring driver: no record
+      {kMirror, {0, 0}, 1280, 1024},       // mirroring driver: no record
       {kPrimary, {500, 500}, 1280, 1024},  // primary: at 0, 0 whatever the mode says
-      {0, {0, 0}, 0, 0},                  // not attached: a record without a monitor
+      {0, {0, 0}, 0, 0},                   // not attached: a record without a monitor
   };
   settingsSizes.clear();
   MonitorRecord records[kMaxMonitors];

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-extern "C" __declspec(dllexport) DWORD WINAPI PwdChangePasswordA(LPCSTR provider, HWND parent, DWORD reserved1,
-                                                                 DWORD reserved2) {
+extern "C" __declspec(dllexport) DWORD WINAPI
+    PwdChangePasswordA(LPCSTR provider, HWND parent, DWORD reserved1, DWORD reserved2) {
   FILE* record = std::fopen("mpr_standin_record.txt", "w");
   if (record != nullptr) {
     std::fprintf(record, "%s %lld %lu %lu", provider != nullptr ? provider : "(null)",

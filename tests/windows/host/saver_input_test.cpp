@@ -22,10 +22,14 @@ BOOL WINAPI AcceptAnyPassword(HWND) { return TRUE; }
 
 const char* ModeName(SaverMode mode) {
   switch (mode) {
-    case Full: return "Full";
-    case Test: return "Test";
-    case Preview: return "Preview";
-    default: return "other";
+    case Full:
+      return "Full";
+    case Test:
+      return "Test";
+    case Preview:
+      return "Preview";
+    default:
+      return "other";
   }
 }
 }  // namespace
@@ -37,9 +41,9 @@ TEST_F(SaverInput, UnlistedKeysAndMouseButtonsByMode) {
     bool passedOn;  // the message reaches the default procedure
   };
   const InputCase modes[] = {{Full, true, false}, {SaverMode::Test, false, true}, {Preview, false, false}};
-  const std::pair<UINT, WPARAM> inputs[] = {{WM_KEYDOWN, VK_SPACE},    {WM_KEYDOWN, VK_RETURN}, {WM_KEYDOWN, VK_ESCAPE},
-                                            {WM_KEYDOWN, VK_LEFT},     {WM_KEYDOWN, 'Q'},       {WM_LBUTTONDOWN, 0},
-                                            {WM_RBUTTONDOWN, 0},       {WM_MBUTTONDOWN, 0}};
+  const std::pair<UINT, WPARAM> inputs[] = {{WM_KEYDOWN, VK_SPACE}, {WM_KEYDOWN, VK_RETURN}, {WM_KEYDOWN, VK_ESCAPE},
+                                            {WM_KEYDOWN, VK_LEFT},  {WM_KEYDOWN, 'Q'},       {WM_LBUTTONDOWN, 0},
+                                            {WM_RBUTTONDOWN, 0},    {WM_MBUTTONDOWN, 0}};
   for (const InputCase& c : modes) {
     for (const auto& [message, wParam] : inputs) {
       RecordingSaver saver;

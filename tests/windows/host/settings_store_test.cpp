@@ -176,9 +176,12 @@ TEST_F(SettingsStoreTest, WritesTheSixteenValues) {
   saver.WriteSettings(saver.settings);
 
   const std::pair<const char*, DWORD> expected[] = {
-      {"ShowFPS", 2}, {"ShowHelp", 1},   {"DigClock_24H", 1}, {"ShowTime", 2},  {"VSYNC", 2},  {"ExitOnMouseMove", 1},
-      {"SFX", 2},     {"Music", 1},      {"UseDesktopSettings", 2}, {"GmCntrl", 250}, {"Height", 768},
-      {"Width", 1024}, {"BitCount", 16}, {"FSAA", 4},          {"MusicVolume", 42}, {"MusRand", 5},
+      {"ShowFPS", 2},   {"ShowHelp", 1}, {"DigClock_24H", 1},
+      {"ShowTime", 2},  {"VSYNC", 2},    {"ExitOnMouseMove", 1},
+      {"SFX", 2},       {"Music", 1},    {"UseDesktopSettings", 2},
+      {"GmCntrl", 250}, {"Height", 768}, {"Width", 1024},
+      {"BitCount", 16}, {"FSAA", 4},     {"MusicVolume", 42},
+      {"MusRand", 5},
   };
   for (const auto& [name, value] : expected) {
     const StoredValue stored = QueryStored(HKEY_CURRENT_USER, kSettingsKey, name);

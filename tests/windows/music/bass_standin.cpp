@@ -109,12 +109,11 @@ QWORD WINAPI BASS_ChannelGetPosition(DWORD channel) {
   return channel ? state.streamPosition : ~QWORD{0};
 }
 BOOL WINAPI BASS_ChannelSetAttributes(DWORD channel, int frequency, int volume, int) {
-  Log("ChannelSetAttributes", channel, static_cast<uint64_t>(static_cast<int64_t>(frequency)) ^
-                                           static_cast<uint64_t>(volume));
+  Log("ChannelSetAttributes", channel,
+      static_cast<uint64_t>(static_cast<int64_t>(frequency)) ^ static_cast<uint64_t>(volume));
   return channel != 0;
 }
-BOOL WINAPI BASS_ChannelSet3DPosition(DWORD channel, const BassVector3*, const BassVector3*,
-                                      const BassVector3*) {
+BOOL WINAPI BASS_ChannelSet3DPosition(DWORD channel, const BassVector3*, const BassVector3*, const BassVector3*) {
   Log("ChannelSet3DPosition", channel);
   return channel != 0;
 }
@@ -137,9 +136,8 @@ BOOL WINAPI BASS_SampleGetInfo(HSAMPLE sample, BassSampleInfo* info) {
 }
 BOOL WINAPI BASS_SampleSetInfo(HSAMPLE sample, const BassSampleInfo* info) {
   // value2 carries the two distances, in whole units.
-  const uint64_t distances = info ? (static_cast<uint64_t>(info->minDistance) << 32) |
-                                        static_cast<uint64_t>(info->maxDistance)
-                                  : 0;
+  const uint64_t distances =
+      info ? (static_cast<uint64_t>(info->minDistance) << 32) | static_cast<uint64_t>(info->maxDistance) : 0;
   Log("SampleSetInfo", sample, distances);
   return sample != 0;
 }
@@ -148,8 +146,8 @@ HCHANNEL WINAPI BASS_SamplePlayEx(HSAMPLE sample, DWORD, int, int volume, int, B
   Log("SamplePlayEx", sample, static_cast<uint64_t>(volume));
   return channel;
 }
-HCHANNEL WINAPI BASS_SamplePlay3DEx(HSAMPLE sample, const BassVector3*, const BassVector3*,
-                                    const BassVector3*, DWORD, int, int volume, BOOL) {
+HCHANNEL WINAPI BASS_SamplePlay3DEx(HSAMPLE sample, const BassVector3*, const BassVector3*, const BassVector3*, DWORD,
+                                    int, int volume, BOOL) {
   const HCHANNEL channel = sample ? state.nextHandle++ : 0;
   Log("SamplePlay3DEx", sample, static_cast<uint64_t>(volume));
   return channel;

@@ -126,7 +126,9 @@ TEST_F(PlaylistTest, ALineTooLongForOneReadIsDroppedWholeAndALastLineNeedsNoLine
   const std::string longLine = folder + "\\" + std::string(300, 'x') + "\\..\\tail.wav";
   {
     std::ofstream file(folder + "\\PlayList.pla", std::ios::binary);
-    file << first << "\r\n" << longLine << "\r\n" << "last.wav";
+    file << first << "\r\n"
+         << longLine << "\r\n"
+         << "last.wav";
   }
   app->StartMusic();
   ASSERT_EQ(app->trackCount, 2);

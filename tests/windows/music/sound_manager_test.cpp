@@ -118,7 +118,7 @@ TEST_F(SoundManagerTest, SampleOperationsActOnLoadedEntriesFoundByExactName) {
   manager.PlaySampleByName("door.wav", 50);  // the first entry of that name is not loaded
   manager.StopSample(0);                     // not loaded
   manager.StopSample(1);
-  manager.StopSample(3);                     // outside the table
+  manager.StopSample(3);  // outside the table
   manager.PauseSample(-1);
   EXPECT_EQ(CallNames(), (Names{"SamplePlayEx", "SampleStop"}));
   EXPECT_EQ(CallsOf("SamplePlayEx")[0].value, 9u);

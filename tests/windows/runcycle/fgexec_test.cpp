@@ -34,8 +34,7 @@ TEST(ConfiguratorCommandLine, QuotedWholeAndBounded) {
 // Copies a built stand-in beside the test program as "fgexec.dll" for the life of the object.
 class LaunchLibraryInPlace {
  public:
-  explicit LaunchLibraryInPlace(const char* standin)
-      : target_(ProgramFolder() + "\\fgexec.dll") {
+  explicit LaunchLibraryInPlace(const char* standin) : target_(ProgramFolder() + "\\fgexec.dll") {
     copied_ = CopyFileA((ProgramFolder() + "\\standins\\" + standin).c_str(), target_.c_str(), FALSE) != 0;
   }
   ~LaunchLibraryInPlace() { RemoveFile(target_); }
@@ -49,8 +48,8 @@ class LaunchLibraryInPlace {
 // Puts the marker program into a folder whose name has blanks, under the configurator's name.
 std::string PlaceMarkerProgram(const std::string& folderName) {
   const std::string folder = MakeTempFolder(folderName);
-  CopyFileA((ProgramFolder() + "\\marker_program.exe").c_str(),
-            (folder + "\\Configure Orvanta 3D Halden.exe").c_str(), FALSE);
+  CopyFileA((ProgramFolder() + "\\marker_program.exe").c_str(), (folder + "\\Configure Orvanta 3D Halden.exe").c_str(),
+            FALSE);
   return folder;
 }
 

@@ -70,8 +70,7 @@ class RecorderSaver : public SaverApplication {
       for (int round = 1; round <= 2; ++round) {
         ShutdownSaver();
         Record("Shutdown %d device=%d direct3d=%d password=%d verify=%d quit=%d", round, device != nullptr,
-               enumeration.direct3D != nullptr, passwordLibrary != nullptr, verifyPassword != nullptr,
-               quitRequested);
+               enumeration.direct3D != nullptr, passwordLibrary != nullptr, verifyPassword != nullptr, quitRequested);
       }
     }
     return 0;

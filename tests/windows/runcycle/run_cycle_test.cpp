@@ -24,8 +24,8 @@ RecorderRun RunRecorder(const std::string& name, const std::string& arguments) {
   std::string line;
   while (std::getline(lines, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const bool frameEvent = line.rfind("UpdateMusic", 0) == 0 || line.rfind("UpdateFrame", 0) == 0 ||
-                            line.rfind("RenderFrame", 0) == 0;
+    const bool frameEvent =
+        line.rfind("UpdateMusic", 0) == 0 || line.rfind("UpdateFrame", 0) == 0 || line.rfind("RenderFrame", 0) == 0;
     if (frameEvent) {
       if (run.events.empty() || run.events.back() != "frame") run.events.push_back("frame");
       continue;

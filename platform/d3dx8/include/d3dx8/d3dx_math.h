@@ -69,8 +69,8 @@ struct D3DXVECTOR4 {
 
 struct D3DXMATRIX : D3DXMatrixStorage {
   D3DXMATRIX() = default;
-  D3DXMATRIX(float f11, float f12, float f13, float f14, float f21, float f22, float f23, float f24,
-             float f31, float f32, float f33, float f34, float f41, float f42, float f43, float f44);
+  D3DXMATRIX(float f11, float f12, float f13, float f14, float f21, float f22, float f23, float f24, float f31,
+             float f32, float f33, float f34, float f41, float f42, float f43, float f44);
   explicit D3DXMATRIX(const float* values);
 
   float& operator()(unsigned row, unsigned column) { return m[row][column]; }
@@ -133,8 +133,7 @@ D3DXMATRIX* D3DXMatrixRotationX(D3DXMATRIX* out, float angle);
 D3DXMATRIX* D3DXMatrixRotationY(D3DXMATRIX* out, float angle);
 D3DXMATRIX* D3DXMatrixRotationZ(D3DXMATRIX* out, float angle);
 D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, float fovY, float aspect, float zNear, float zFar);
-D3DXMATRIX* D3DXMatrixLookAtLH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3DXVECTOR3* at,
-                               const D3DXVECTOR3* up);
+D3DXMATRIX* D3DXMatrixLookAtLH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3DXVECTOR3* at, const D3DXVECTOR3* up);
 // Reflection in the plane (normalised first).
 D3DXMATRIX* D3DXMatrixReflect(D3DXMATRIX* out, const D3DXPLANE* plane);
 

@@ -17,7 +17,7 @@ inline constexpr std::uint32_t kParameter = 0x80000000;  // set in every paramet
 inline constexpr std::uint32_t kRegisterTypeShift = 28;
 inline constexpr std::uint32_t kWriteMaskShift = 16;  // destination: x 1, y 2, z 4, w 8
 inline constexpr std::uint32_t kWriteMaskAll = 0x000F0000;
-inline constexpr std::uint32_t kSwizzleShift = 16;      // source: 2 bits per component
+inline constexpr std::uint32_t kSwizzleShift = 16;  // source: 2 bits per component
 inline constexpr std::uint32_t kSwizzleIdentity = 0x00E40000;
 inline constexpr std::uint32_t kSourceNegate = 0x01000000;
 inline constexpr std::uint32_t kRelativeAddress = 0x00002000;  // c[a0.x + n]
@@ -30,15 +30,38 @@ enum RegisterType : std::uint32_t {
   kInput = 1,
   kConst = 2,
   kAddress = 3,
-  kRasterOut = 4,   // oPos 0, oFog 1, oPts 2
+  kRasterOut = 4,     // oPos 0, oFog 1, oPts 2
   kAttributeOut = 5,  // oD0, oD1
   kTexCoordOut = 6,   // oT0 .. oT7
 };
 
 enum Opcode : std::uint32_t {
-  kNop = 0, kMov = 1, kAdd = 2, kSub = 3, kMad = 4, kMul = 5, kRcp = 6, kRsq = 7, kDp3 = 8, kDp4 = 9,
-  kMin = 10, kMax = 11, kSlt = 12, kSge = 13, kExp = 14, kLog = 15, kLit = 16, kDst = 17, kFrc = 19,
-  kM4x4 = 20, kM4x3 = 21, kM3x4 = 22, kM3x3 = 23, kM3x2 = 24, kExpp = 78, kLogp = 79,
+  kNop = 0,
+  kMov = 1,
+  kAdd = 2,
+  kSub = 3,
+  kMad = 4,
+  kMul = 5,
+  kRcp = 6,
+  kRsq = 7,
+  kDp3 = 8,
+  kDp4 = 9,
+  kMin = 10,
+  kMax = 11,
+  kSlt = 12,
+  kSge = 13,
+  kExp = 14,
+  kLog = 15,
+  kLit = 16,
+  kDst = 17,
+  kFrc = 19,
+  kM4x4 = 20,
+  kM4x3 = 21,
+  kM3x4 = 22,
+  kM3x3 = 23,
+  kM3x2 = 24,
+  kExpp = 78,
+  kLogp = 79,
 };
 }  // namespace shader_token
 

@@ -56,8 +56,8 @@ void DecodeDxtColourBlock(const std::uint8_t* block, bool allowTransparent, std:
     }
     colours[3][3] = 0;
   }
-  const std::uint32_t indices = std::uint32_t{block[4]} | std::uint32_t{block[5]} << 8 |
-                                std::uint32_t{block[6]} << 16 | std::uint32_t{block[7]} << 24;
+  const std::uint32_t indices = std::uint32_t{block[4]} | std::uint32_t{block[5]} << 8 | std::uint32_t{block[6]} << 16 |
+                                std::uint32_t{block[7]} << 24;
   for (int i = 0; i < 16; ++i) std::memcpy(pixels + i * 4, colours[(indices >> (2 * i)) & 3], 4);
 }
 

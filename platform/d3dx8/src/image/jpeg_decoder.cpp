@@ -69,8 +69,7 @@ DecodeStatus DecodeJpegPixels(const std::uint8_t* data, std::size_t size, Surfac
   }
   info.out_color_space = JCS_EXT_BGRA;
   jpeg_start_decompress(&info);
-  if (info.output_width != info.image_width || info.output_height != info.image_height ||
-      info.output_components != 4) {
+  if (info.output_width != info.image_width || info.output_height != info.image_height || info.output_components != 4) {
     jpeg_destroy_decompress(&info);
     return DecodeStatus::Unsupported;
   }

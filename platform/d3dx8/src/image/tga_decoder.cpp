@@ -79,8 +79,8 @@ bool ValidHeader(const TgaHeader& h) {
 DecodeStatus DecodeTga(const std::uint8_t* data, std::size_t size, Image& out) {
   const ByteReader in(data, size);
   if (size < kHeaderSize) return DecodeStatus::UnknownFormat;
-  const TgaHeader h{in.U8(0), in.U8(1), in.U8(2), in.U16(3), in.U16(5), in.U8(7), in.U16(12), in.U16(14), in.U8(16),
-                    in.U8(17)};
+  const TgaHeader h{in.U8(0), in.U8(1),   in.U8(2),   in.U16(3), in.U16(5),
+                    in.U8(7), in.U16(12), in.U16(14), in.U8(16), in.U8(17)};
   if (!ValidHeader(h)) return DecodeStatus::UnknownFormat;
   if (h.width > kMaxImageDimension || h.height > kMaxImageDimension) return DecodeStatus::TooLarge;
 

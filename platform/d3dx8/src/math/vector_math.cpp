@@ -72,8 +72,8 @@ D3DXVECTOR4* D3DXVec4Transform(D3DXVECTOR4* out, const D3DXVECTOR4* v, const D3D
   const float in[4] = {v->x, v->y, v->z, v->w};
   float result[4];
   for (int column = 0; column < 4; ++column) {
-    result[column] = in[0] * m->m[0][column] + in[1] * m->m[1][column] + in[2] * m->m[2][column] +
-                     in[3] * m->m[3][column];
+    result[column] =
+        in[0] * m->m[0][column] + in[1] * m->m[1][column] + in[2] * m->m[2][column] + in[3] * m->m[3][column];
   }
   *out = D3DXVECTOR4(result);
   return out;

@@ -26,7 +26,7 @@ class StatementCursor {
 struct Operand {
   std::uint32_t type = 0;
   std::uint32_t number = 0;
-  bool relative = false;       // c[a0.x + number]
+  bool relative = false;  // c[a0.x + number]
   bool negate = false;
   std::uint32_t swizzle = 0xE4;  // 2 bits per component, x in the low bits
   unsigned swizzleLength = 0;    // components written in the text (0 = none given)

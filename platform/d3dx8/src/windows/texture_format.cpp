@@ -103,8 +103,8 @@ HRESULT ChooseTextureFormat(const DeviceFacts& device, D3DFORMAT requested, Pixe
   return D3DERR_NOTAVAILABLE;
 }
 
-void FitTextureSize(const D3DCAPS8& caps, bool cube, UINT pictureWidth, UINT pictureHeight, UINT& width,
-                    UINT& height, UINT& levels) {
+void FitTextureSize(const D3DCAPS8& caps, bool cube, UINT pictureWidth, UINT pictureHeight, UINT& width, UINT& height,
+                    UINT& levels) {
   if (width == 0 || width == D3DX_DEFAULT) width = pictureWidth;
   if (height == 0 || height == D3DX_DEFAULT) height = pictureHeight;
   if (cube) width = height = width > height ? width : height;

@@ -63,8 +63,8 @@ HRESULT Create2D(IDirect3DDevice8* device, UINT width, UINT height, UINT levels,
   return device->CreateTexture(width, height, levels, usage, format, pool, out);
 }
 
-HRESULT CreateCube(IDirect3DDevice8* device, UINT width, UINT, UINT levels, DWORD usage, D3DFORMAT format,
-                   D3DPOOL pool, IDirect3DCubeTexture8** out) {
+HRESULT CreateCube(IDirect3DDevice8* device, UINT width, UINT, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                   IDirect3DCubeTexture8** out) {
   return device->CreateCubeTexture(width, levels, usage, format, pool, out);
 }
 
@@ -72,8 +72,8 @@ HRESULT CreateCube(IDirect3DDevice8* device, UINT width, UINT, UINT levels, DWOR
 // system-memory copy and UpdateTexture.
 template <typename Texture, typename CreateFunction, typename LockFunction>
 HRESULT MakeTexture(IDirect3DDevice8* device, const void* data, UINT size, const TextureRequest& request,
-                    D3DCOLOR colorKey, D3DXIMAGE_INFO* info, bool cube, CreateFunction create,
-                    LockFunction lockLevel, Texture** out) {
+                    D3DCOLOR colorKey, D3DXIMAGE_INFO* info, bool cube, CreateFunction create, LockFunction lockLevel,
+                    Texture** out) {
   if (out == nullptr) return D3DERR_INVALIDCALL;
   *out = nullptr;
   if (device == nullptr) return D3DERR_INVALIDCALL;
@@ -119,8 +119,8 @@ HRESULT MakeTexture(IDirect3DDevice8* device, const void* data, UINT size, const
 // Reads a whole file into memory.
 HRESULT ReadWholeFile(LPCSTR path, std::vector<std::uint8_t>& bytes) {
   if (path == nullptr) return D3DERR_INVALIDCALL;
-  const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return D3DERR_NOTFOUND;
   LARGE_INTEGER size{};
   HRESULT result = S_OK;
@@ -154,16 +154,15 @@ HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE8 device, LPC
 
 HRESULT WINAPI D3DXCreateTextureFromFileInMemory(LPDIRECT3DDEVICE8 device, LPCVOID srcData, UINT srcDataSize,
                                                  LPDIRECT3DTEXTURE8* texture) {
-  return D3DXCreateTextureFromFileInMemoryEx(device, srcData, srcDataSize, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT,
-                                             0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                             nullptr, nullptr, texture);
+  return D3DXCreateTextureFromFileInMemoryEx(device, srcData, srcDataSize, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                             D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
+                                             nullptr, texture);
 }
 
 HRESULT WINAPI D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE8 device, LPCSTR srcFile, UINT width, UINT height,
-                                            UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                            DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
-                                            D3DXIMAGE_INFO* srcInfo, PALETTEENTRY* palette,
-                                            LPDIRECT3DTEXTURE8* texture) {
+                                            UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
+                                            DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
+                                            PALETTEENTRY* palette, LPDIRECT3DTEXTURE8* texture) {
   if (texture) *texture = nullptr;
   std::vector<std::uint8_t> bytes;
   const HRESULT result = d3dx8::ReadWholeFile(srcFile, bytes);
@@ -180,8 +179,8 @@ HRESULT WINAPI D3DXCreateTextureFromFileA(LPDIRECT3DDEVICE8 device, LPCSTR srcFi
 
 HRESULT WINAPI D3DXCreateCubeTextureFromFileInMemoryEx(LPDIRECT3DDEVICE8 device, LPCVOID srcData, UINT srcDataSize,
                                                        UINT size, UINT mipLevels, DWORD usage, D3DFORMAT format,
-                                                       D3DPOOL pool, DWORD filter, DWORD mipFilter,
-                                                       D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo, PALETTEENTRY*,
+                                                       D3DPOOL pool, DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
+                                                       D3DXIMAGE_INFO* srcInfo, PALETTEENTRY*,
                                                        LPDIRECT3DCUBETEXTURE8* cubeTexture) {
   const TextureRequest request{size, size, mipLevels, usage, format, pool, filter, mipFilter};
   return d3dx8::MakeTexture(device, srcData, srcDataSize, request, colorKey, srcInfo, true, d3dx8::CreateCube,

@@ -33,8 +33,8 @@ HRESULT ChooseTextureFormat(const DeviceFacts& device, D3DFORMAT requested, Pixe
 
 // Picture size to texture size: 0 / D3DX_DEFAULT take the picture's, then powers of two,
 // square and the maximum size as the device requires; mip levels 0 / D3DX_DEFAULT the full chain.
-void FitTextureSize(const D3DCAPS8& caps, bool cube, UINT pictureWidth, UINT pictureHeight, UINT& width,
-                    UINT& height, UINT& levels);
+void FitTextureSize(const D3DCAPS8& caps, bool cube, UINT pictureWidth, UINT pictureHeight, UINT& width, UINT& height,
+                    UINT& levels);
 
 // Decodes a picture, applies the colour key and fills the optional image information.
 HRESULT DecodePicture(const void* data, UINT size, D3DCOLOR colorKey, Image& image, D3DXIMAGE_INFO* info);

@@ -38,9 +38,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   HWND window = CreateWindowA("BareDeviceBench", "Bare device", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                               frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
   HMODULE library = LoadLibraryA("d3d8.dll");
-  auto create = library != nullptr
-                    ? reinterpret_cast<Direct3DCreate8Function>(reinterpret_cast<void*>(GetProcAddress(library, "Direct3DCreate8")))
-                    : nullptr;
+  auto create = library != nullptr ? reinterpret_cast<Direct3DCreate8Function>(
+                                         reinterpret_cast<void*>(GetProcAddress(library, "Direct3DCreate8")))
+                                   : nullptr;
   IDirect3D8* direct3D = create != nullptr ? create(D3D_SDK_VERSION) : nullptr;
   if (window == nullptr || direct3D == nullptr) return 1;
   D3DDISPLAYMODE desktop{};

@@ -87,17 +87,17 @@ constexpr int kBatchFrames = 30;
 struct PhaseFigures {
   double frameSeconds = 0.0;
   double bestBatchSeconds = 0.0;  // per frame, in the fastest batch
-  DeviceCallCounts counts;  // per frame
+  DeviceCallCounts counts;        // per frame
 };
 
 // Where the scene loading goes, measured by doing each step again on its own.
 struct LoadSteps {
   double mapArchive = 0, carFileRead = 0, carArchive = 0, effectsArchive = 0;  // extraction
-  double textureExtract = 0;          // the model textures' entries
+  double textureExtract = 0;                                                   // the model textures' entries
   double decode = 0, textureCreate = 0;  // picture decoding; decoding + upload together
   int pictures = 0;
   double c3dTotal = 0, writeVertices = 0, buffers = 0;  // ReadC3dModel; smoothing; buffers
-  double callbacksInC3d = 0;  // texture work inside ReadC3dModel
+  double callbacksInC3d = 0;                            // texture work inside ReadC3dModel
   double shaderAssembly = 0, shaderCreate = 0;
   size_t vertices[2] = {}, distinctVertices[2] = {};  // map, car: written, and distinct per mesh
   // The overlay's pictures of archive 452 as the texture manager makes them.
@@ -130,7 +130,8 @@ void TimePicture(IDirect3DDevice8* device, const std::vector<uint8_t>& bytes, bo
   start = Now();
   if (cube) {
     IDirect3DCubeTexture8* texture = nullptr;
-    if (SUCCEEDED(D3DXCreateCubeTextureFromFileInMemory(device, bytes.data(), static_cast<UINT>(bytes.size()), &texture)))
+    if (SUCCEEDED(
+            D3DXCreateCubeTextureFromFileInMemory(device, bytes.data(), static_cast<UINT>(bytes.size()), &texture)))
       texture->Release();
   } else {
     IDirect3DTexture8* texture = nullptr;
@@ -177,8 +178,9 @@ class TimingBuilder : public C3dModelBuilder {
     steps_.distinctVertices[car_ ? 1 : 0] += distinct.size();
     IDirect3DVertexBuffer8* buffer = nullptr;
     const UINT length = static_cast<UINT>(vertices.size());
-    const HRESULT made = car_ ? device_->CreateVertexBuffer(length, D3DUSAGE_WRITEONLY, kCarVertexFvf, D3DPOOL_MANAGED, &buffer)
-                              : device_->CreateVertexBuffer(length, 0, kMapVertexFvf, D3DPOOL_DEFAULT, &buffer);
+    const HRESULT made =
+        car_ ? device_->CreateVertexBuffer(length, D3DUSAGE_WRITEONLY, kCarVertexFvf, D3DPOOL_MANAGED, &buffer)
+             : device_->CreateVertexBuffer(length, 0, kMapVertexFvf, D3DPOOL_DEFAULT, &buffer);
     if (SUCCEEDED(made)) {
       BYTE* target = nullptr;
       if (SUCCEEDED(buffer->Lock(0, length, &target, 0))) {
@@ -510,8 +512,8 @@ class BenchScene : public SceneApp {
       steps_.overlayDecode += Now() - start;
       start = Now();
       IDirect3DTexture8* texture = nullptr;
-      if (SUCCEEDED(D3DXCreateTextureFromFileInMemoryEx(target, bytes.data(), static_cast<UINT>(bytes.size()), 0, 0, 0, 0,
-                                                        steps_.overlayFormat, D3DPOOL_MANAGED, D3DX_DEFAULT,
+      if (SUCCEEDED(D3DXCreateTextureFromFileInMemoryEx(target, bytes.data(), static_cast<UINT>(bytes.size()), 0, 0, 0,
+                                                        0, steps_.overlayFormat, D3DPOOL_MANAGED, D3DX_DEFAULT,
                                                         D3DX_DEFAULT, 0, nullptr, nullptr, &texture))) {
         texture->Release();
       }
@@ -553,7 +555,8 @@ class BenchScene : public SceneApp {
                                               D3DVSD_END()};
       start = Now();
       DWORD shader = 0;
-      if (SUCCEEDED(target->CreateVertexShader(declaration, static_cast<const DWORD*>(code->GetBufferPointer()), &shader, 0)))
+      if (SUCCEEDED(
+              target->CreateVertexShader(declaration, static_cast<const DWORD*>(code->GetBufferPointer()), &shader, 0)))
         target->DeleteVertexShader(shader);
       steps_.shaderCreate = Now() - start;
       code->Release();
@@ -597,7 +600,8 @@ class BenchScene : public SceneApp {
     std::fprintf(out, "  model textures' extraction (both archives)    %8.1f\n", ms(steps_.textureExtract));
     std::fprintf(out, "  effects archive: three pictures' extraction   %8.1f\n", ms(steps_.effectsArchive));
     std::fprintf(out, "  picture decoding (%2d pictures)                %8.1f\n", steps_.pictures, ms(steps_.decode));
-    std::fprintf(out, "  texture creation and upload                   %8.1f\n", ms(steps_.textureCreate - steps_.decode));
+    std::fprintf(out, "  texture creation and upload                   %8.1f\n",
+                 ms(steps_.textureCreate - steps_.decode));
     std::fprintf(out, "  C3D reading (map and car)                     %8.1f\n",
                  ms(steps_.c3dTotal - steps_.callbacksInC3d));
     std::fprintf(out, "  vertex writing and the car's smoothing        %8.1f\n", ms(steps_.writeVertices));
@@ -614,11 +618,14 @@ class BenchScene : public SceneApp {
     std::fprintf(out, "empty frame: %.3f ms (%d frames)\n", ms(empty.frameSeconds), kMeasuredFrames);
     std::fprintf(out, "ratio scene / empty: %.2f\n", scene.frameSeconds / empty.frameSeconds);
     std::fprintf(out, "best batch of %d frames: scene %.3f ms, empty %.3f ms, ratio %.2f\n", kBatchFrames,
-                 ms(scene.bestBatchSeconds), ms(empty.bestBatchSeconds), scene.bestBatchSeconds / empty.bestBatchSeconds);
-    std::fprintf(out, "\nframe parts (ms; the best batch of frames with the part alone less that of frames with the\n"
-                      "update alone; calls, state calls, redundant ones and draws per frame likewise)\n");
+                 ms(scene.bestBatchSeconds), ms(empty.bestBatchSeconds),
+                 scene.bestBatchSeconds / empty.bestBatchSeconds);
+    std::fprintf(out,
+                 "\nframe parts (ms; the best batch of frames with the part alone less that of frames with the\n"
+                 "update alone; calls, state calls, redundant ones and draws per frame likewise)\n");
     std::fprintf(out, "  %-12s %8s %7s %7s %9s %6s\n", "part", "ms", "calls", "states", "redundant", "draws");
-    std::fprintf(out, "  %-12s %8.3f %7llu %7llu %9llu %6llu\n", "frame update", ms(update.bestBatchSeconds - empty.bestBatchSeconds),
+    std::fprintf(out, "  %-12s %8.3f %7llu %7llu %9llu %6llu\n", "frame update",
+                 ms(update.bestBatchSeconds - empty.bestBatchSeconds),
                  static_cast<unsigned long long>(update.counts.calls - empty.counts.calls),
                  static_cast<unsigned long long>(update.counts.stateCalls - empty.counts.stateCalls),
                  static_cast<unsigned long long>(update.counts.redundantCalls - empty.counts.redundantCalls),
@@ -627,7 +634,8 @@ class BenchScene : public SceneApp {
     for (int i = 0; i < kPassCount; ++i) {
       const PhaseFigures& pass = phases_[static_cast<int>(Phase::Mirror) + i];
       sum += pass.bestBatchSeconds - update.bestBatchSeconds;
-      std::fprintf(out, "  %-12s %8.3f %7llu %7llu %9llu %6llu\n", kPassNames[i], ms(pass.bestBatchSeconds - update.bestBatchSeconds),
+      std::fprintf(out, "  %-12s %8.3f %7llu %7llu %9llu %6llu\n", kPassNames[i],
+                   ms(pass.bestBatchSeconds - update.bestBatchSeconds),
                    static_cast<unsigned long long>(pass.counts.calls - update.counts.calls),
                    static_cast<unsigned long long>(pass.counts.stateCalls - update.counts.stateCalls),
                    static_cast<unsigned long long>(pass.counts.redundantCalls - update.counts.redundantCalls),
@@ -635,11 +643,13 @@ class BenchScene : public SceneApp {
     }
     std::fprintf(out, "  %-12s %8.3f (the scene frame less the empty frame, best batches: %.3f)\n", "sum", ms(sum),
                  ms(scene.bestBatchSeconds - empty.bestBatchSeconds));
-    std::fprintf(out, "\nDirect3D calls per scene frame: %llu (state calls %llu, of which redundant %llu; draws %llu, "
-                      "primitives %llu)\n",
-                 static_cast<unsigned long long>(scene.counts.calls), static_cast<unsigned long long>(scene.counts.stateCalls),
-                 static_cast<unsigned long long>(scene.counts.redundantCalls),
-                 static_cast<unsigned long long>(scene.counts.draws), static_cast<unsigned long long>(scene.counts.primitives));
+    std::fprintf(
+        out,
+        "\nDirect3D calls per scene frame: %llu (state calls %llu, of which redundant %llu; draws %llu, "
+        "primitives %llu)\n",
+        static_cast<unsigned long long>(scene.counts.calls), static_cast<unsigned long long>(scene.counts.stateCalls),
+        static_cast<unsigned long long>(scene.counts.redundantCalls),
+        static_cast<unsigned long long>(scene.counts.draws), static_cast<unsigned long long>(scene.counts.primitives));
     std::fclose(out);
   }
 
