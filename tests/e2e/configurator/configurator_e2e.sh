@@ -30,14 +30,14 @@ fail() {
   failures=$((failures + 1))
 }
 
-# The one place that installs the programs (a setup program will take its place).
+# Installs the system with the setup program, silently, into its default folder.
 install_system() {
-  halden_install "$root" || return 1
+  halden_install "$build/bin/Orvanta 3D Halden Setup.exe" || return 1
 }
 
 settings_key='HKCU\Software\Quillmark\Orvanta 3D\Savers\Halden'
 caption='Orvanta 3D Halden Configurator v2.30'
-folder='C:\Program Files\Orvanta 3D Halden'
+folder=$HALDEN_INSTALL_WINDOWS_FOLDER
 
 # The DWORD value of the settings key, as a decimal number; empty when missing.
 value_of() {
@@ -117,7 +117,7 @@ trap 'wineserver -k >/dev/null 2>&1' EXIT
 install_system || { echo "FAILED: installation" >&2; exit 1; }
 wine reg delete "$settings_key" /f >/dev/null 2>&1
 # A playlist of three tracks, so that the "Music" tab shows a list.
-installed="$WINEPREFIX/drive_c/Program Files/Orvanta 3D Halden"
+installed=$HALDEN_INSTALL_FOLDER
 printf '%s\r\n' 'C:\Music\Nightfall Drive.mp3' 'C:\Music\Chrome Horizon.ogg' 'D:\Audio\Showroom Loop.wav' \
   >"$installed/PlayList.pla"
 playlist_before=$(md5sum <"$installed/PlayList.pla")
