@@ -37,17 +37,49 @@ struct CarListSearch {
   HWND found;
 };
 
+// The text of a combo box's first item, read with the wide message: Wine hands the text of an
+// owner-drawn list of another process to the narrow message as it holds it (wide), so that only
+// its first letter would arrive.
+std::string FirstItem(HWND comboBox) {
+  wchar_t item[128] = {};
+  if (SendMessageW(comboBox, CB_GETLBTEXTLEN, 0, 0) >= LRESULT(std::size(item)) ||
+      SendMessageW(comboBox, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item)) == CB_ERR) {
+    return {};
+  }
+  char text[256] = {};
+  WideCharToMultiByte(CP_ACP, 0, item, -1, text, sizeof(text), nullptr, nullptr);
+  return text;
+}
+
 BOOL CALLBACK FindCarList(HWND child, LPARAM parameter) {
   auto* search = reinterpret_cast<CarListSearch*>(parameter);
   char className[64] = {};
   GetClassNameA(child, className, sizeof(className));
-  char item[128] = {};
   if (lstrcmpiA(className, "ComboBox") == 0 && SendMessageA(child, CB_GETCOUNT, 0, 0) == kBuiltInCarCount &&
-      SendMessageA(child, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item)) != CB_ERR && search->firstCar == item) {
+      FirstItem(child) == search->firstCar) {
     search->found = child;
     return FALSE;
   }
   return TRUE;
+}
+
+BOOL CALLBACK DescribeChild(HWND child, LPARAM parameter) {
+  auto* text = reinterpret_cast<std::string*>(parameter);
+  char className[64] = {};
+  GetClassNameA(child, className, sizeof(className));
+  *text += className;
+  if (lstrcmpiA(className, "ComboBox") == 0) {
+    const LRESULT count = SendMessageA(child, CB_GETCOUNT, 0, 0);
+    *text += "(" + std::to_string(count) + " items, the first '" + FirstItem(child) + "')";
+  }
+  *text += ' ';
+  return TRUE;
+}
+
+std::string DescribeChildren(HWND window) {
+  std::string text;
+  EnumChildWindows(window, DescribeChild, reinterpret_cast<LPARAM>(&text));
+  return text;
 }
 #endif
 
@@ -195,10 +227,18 @@ TEST_F(InstalledPrograms, CarFileRemovedAfterTheInstallation) {
       60));
   CarListSearch search{car.name, nullptr};
   EnumChildWindows(form, FindCarList, reinterpret_cast<LPARAM>(&search));
-  ASSERT_NE(search.found, nullptr) << "no car list in the configurator";
-  SendMessageA(search.found, CB_SETCURSEL, 0, 0);
-  PostMessageA(GetParent(search.found), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(search.found), CBN_SELCHANGE),
-               reinterpret_cast<LPARAM>(search.found));
+  ASSERT_NE(search.found, nullptr) << "no car list in the configurator; its child windows: " << DescribeChildren(form);
+  // The removed car is the one shown at start, and choosing the car already shown changes
+  // nothing: another car is chosen first, then the removed one, as a user picks from the list.
+  const auto choose = [&](int index) {
+    SendMessageA(search.found, CB_SETCURSEL, index, 0);
+    PostMessageA(GetParent(search.found), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(search.found), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(search.found));
+  };
+  choose(1);
+  EXPECT_FALSE(WaitFor([] { return !TopLevelWindows(nullptr, "Not enabled").empty(); }, 2))
+      << "an installed car was called not enabled";
+  choose(0);
   HWND warning = nullptr;
   ASSERT_TRUE(WaitFor(
       [&] {
