@@ -81,3 +81,38 @@ halden_short_contact_sheet() {
   halden_check_shots "$out/car00.png" "$out/car01.png" "$out/static-room.png" &&
     echo "contact sheet: three shots with content, no two alike ($out)"
 }
+
+# halden_check_content WHAT SHOT...: each shot exists and has content (not blank).
+halden_check_content() {
+  local what=$1 shot spread faults=0
+  shift
+  for shot in "$@"; do
+    spread=$([ -f "$shot" ] && halden_picture_spread "$shot")
+    if ! awk -v s="${spread:-0}" 'BEGIN { exit !(s > 0.05) }'; then
+      echo "$what: $(basename "$shot") is missing or blank (grey-level spread ${spread:-none})" >&2
+      faults=$((faults + 1))
+    fi
+  done
+  [ $faults -eq 0 ]
+}
+
+# halden_short_run ROOT: scripts/run as a newcomer runs it without a display: the saver in its
+# test window (three shots of the scene, ended with key S), then the configurator (a shot,
+# closed with Alt+F4). Both must end with exit code 0 and leave shots with content.
+halden_short_run() {
+  local root=$1 log=$1/build/run-short.log
+  echo "== scripts/run, the saver and the configurator"
+  rm -f "$root"/out/saver-[123].png "$root/out/configurator.png"
+  if ! env -u DISPLAY "$root/scripts/run" >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "scripts/run: the saver's run failed (log: $log)" >&2
+    return 1
+  fi
+  if ! env -u DISPLAY "$root/scripts/run" /c >>"$log" 2>&1; then
+    cat "$log" >&2
+    echo "scripts/run /c: the configurator's run failed (log: $log)" >&2
+    return 1
+  fi
+  halden_check_content "scripts/run" "$root"/out/saver-{1,2,3}.png "$root/out/configurator.png" &&
+    echo "scripts/run: the saver and the configurator ran and ended; four shots with content in out/"
+}
