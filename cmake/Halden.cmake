@@ -70,8 +70,10 @@ endfunction()
 #                   saver's window class (a saver ends when it loses the focus, and does not
 #                   start while a window of its class exists)
 #   saver_registry  the saver's and the cars' keys in HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE
+#   audio           Wine's audio devices of the prefix (opening waveOut; a run without any audio
+#                   driver beside others made their devices refuse to open)
 function(halden_test_locks test)
-  set(known desktop saver_registry)
+  set(known desktop saver_registry audio)
   foreach(resource IN LISTS ARGN)
     if(NOT resource IN_LIST known)
       message(FATAL_ERROR "halden_test_locks(${test}): unknown resource '${resource}' (known: ${known})")
