@@ -7,10 +7,10 @@
 #      reinstall into another folder moves the installation there;
 #   4. the uninstaller removes every file and per-machine key and keeps the per-user key;
 #   5. a BASS.dll that was in the system folder before stays there after the uninstall.
-#   install_test.sh SOURCE_ROOT BIN_FOLDER MEDIA_FOLDER WORK_FOLDER REAL_CONFIGURATOR(0|1)
+#   install_test.sh SOURCE_ROOT BIN_FOLDER MEDIA_FOLDER WORK_FOLDER
 # Runs on the X display of the test run ($DISPLAY).
 set -uo pipefail
-root=$1 bin=$2 media=$3 work=$4 real_configurator=$5
+root=$1 bin=$2 media=$3 work=$4
 source "$root/scripts/lib/wine-env.sh"
 source "$root/scripts/lib/install.sh"
 
@@ -74,13 +74,13 @@ expected_registry() {
 
 expected_files() {
   {
-    printf '%s\n' "Orvanta 3D Halden.exe" BASS.dll CREDITS.md PlayList.pla Uninstall.exe
-    [ "$1" = 1 ] && echo "Configure Orvanta 3D Halden.exe"
+    printf '%s\n' "Orvanta 3D Halden.exe" "Configure Orvanta 3D Halden.exe" BASS.dll CREDITS.md PlayList.pla \
+      Uninstall.exe
     cut -d'|' -f2 "$root/media/car_list.txt" | sed '/^$/d'
   } | sort
 }
 
-# check_installation WITH_CONFIGURATOR_FILE: the per-machine values and the files.
+# check_installation: the per-machine values and the files.
 check_installation() {
   registry_lines "$machine_key" >"$work/registry-actual.txt"
   expected_registry >"$work/registry-expected.txt"
@@ -90,7 +90,7 @@ check_installation() {
     fault "per-machine values in the 64-bit registry view, where the 32-bit programs do not look"
   fi
   (cd "$folder" && ls -1A) | sort >"$work/files-actual.txt"
-  expected_files "$1" >"$work/files-expected.txt"
+  expected_files >"$work/files-expected.txt"
   diff -u "$work/files-expected.txt" "$work/files-actual.txt" >&2 ||
     fault "the install folder does not hold the expected files"
   local file
@@ -111,22 +111,14 @@ check_installation() {
   registry_lines "$uninstall_key" |
     grep -qxF "HKEY_LOCAL_MACHINE\\${uninstall_key#HKLM\\}|UninstallString|REG_SZ|\"$folder_windows\\Uninstall.exe\"" ||
     fault "no uninstall entry for the system's program list"
-  if [ "$real_configurator" = 1 ]; then
-    [ -f "$start_menu" ] || fault "no Start-menu entry for the configurator"
-  else
-    [ ! -e "$start_menu" ] || fault "a Start-menu entry for a configurator that is not installed"
-  fi
+  [ -f "$start_menu" ] || fault "no Start-menu entry for the configurator"
 }
 
 echo "== 1. silent install into the default folder"
 halden_run_setup "$setup" || fault "the setup program failed (exit code $?)"
-check_installation "$real_configurator"
+check_installation
 
 echo "== 2. the installed programs"
-if [ "$real_configurator" != 1 ]; then
-  # Builds without the configurator: its stand-in notes how it was started.
-  cp "$bin/e2e standin/Configure Orvanta 3D Halden.exe" "$folder/"
-fi
 (cd "$bin" && wine installed_programs_tests.exe --gtest_color=no 2>&1 | tr -d '\r') ||
   fault "the installed programs do not work as they should"
 
@@ -140,7 +132,7 @@ halden_run_setup "$setup" || fault "the setup program failed on the reinstall (e
 registry_lines "$user_key" >"$work/user-after.txt"
 diff -u "$work/user-before.txt" "$work/user-after.txt" >&2 || fault "the reinstall changed the per-user settings"
 [ "$(cat "$folder/PlayList.pla")" = $'C:\\music\\one.mp3\r' ] || fault "the reinstall did not keep the playlist"
-check_installation 1
+check_installation
 
 echo "== 3b. a reinstall into another folder moves the installation"
 old_folder=$folder
@@ -150,10 +142,7 @@ folder=${folder%/}
 halden_run_setup "$setup" "$folder_windows" || fault "the setup program failed on the move (exit code $?)"
 [ ! -e "$old_folder" ] || fault "the old install folder is still there: $(ls -A "$old_folder" | tr '\n' ' ')"
 [ "$(cat "$folder/PlayList.pla" 2>/dev/null)" = $'C:\\music\\one.mp3\r' ] || fault "the playlist did not move along"
-if [ "$real_configurator" != 1 ]; then
-  cp "$bin/e2e standin/Configure Orvanta 3D Halden.exe" "$folder/"
-fi
-check_installation 1
+check_installation
 registry_lines "$user_key" >"$work/user-after-move.txt"
 diff -u "$work/user-before.txt" "$work/user-after-move.txt" >&2 || fault "the move changed the per-user settings"
 

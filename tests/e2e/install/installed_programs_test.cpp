@@ -8,7 +8,6 @@
 #include <car_list.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 
 #include "e2e_support.h"
@@ -30,7 +29,6 @@ std::string SystemFolderOf32BitPrograms() {
   return folder;
 }
 
-#ifdef HALDEN_E2E_REAL_CONFIGURATOR
 // The configurator's car list: the combo box whose items are the built-in cars.
 struct CarListSearch {
   std::string firstCar;
@@ -81,7 +79,6 @@ std::string DescribeChildren(HWND window) {
   EnumChildWindows(window, DescribeChild, reinterpret_cast<LPARAM>(&text));
   return text;
 }
-#endif
 
 std::string CarKey(const BuiltInCar& car) { return std::string(kCarsKey) + "\\" + car.name; }
 
@@ -89,12 +86,7 @@ class InstalledPrograms : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(InstallFolder().empty()) << "no installation: the per-machine \"Path\" is missing";
-    DeleteFileA(MarkerFile().c_str());
   }
-
-  void TearDown() override { DeleteFileA(MarkerFile().c_str()); }
-
-  static std::string MarkerFile() { return InstallFolder() + "\\configurator_started.txt"; }
 
   int Start(const std::string& program, const std::string& arguments) {
     const std::string commandLine = Quoted(program) + " " + arguments;
@@ -121,10 +113,8 @@ class InstalledPrograms : public ::testing::Test {
     return window;
   }
 
-  // The configurator from the install folder has been started: the real one shows its form
-  // (which is then closed); the stand-in of builds without it notes its command line.
+  // The configurator from the install folder has been started: its form shows (and is closed).
   static void ExpectConfiguratorStarted() {
-#ifdef HALDEN_E2E_REAL_CONFIGURATOR
     HWND form = nullptr;
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -136,13 +126,6 @@ class InstalledPrograms : public ::testing::Test {
         << "the configurator was not started";
     PostMessageA(form, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitFor([] { return TopLevelWindows(nullptr, kConfiguratorTitle).empty(); }, 30));
-#else
-    ASSERT_TRUE(WaitFor([] { return FileExists(MarkerFile()); }, 30)) << "the configurator was not started";
-    std::ifstream marker(MarkerFile());
-    std::string commandLine;
-    std::getline(marker, commandLine);
-    EXPECT_EQ(commandLine, Quoted(InstallFolder() + "\\" + kConfiguratorFile));
-#endif
   }
 
  private:
@@ -169,7 +152,8 @@ TEST_F(InstalledPrograms, SaverFullScreenEndsOnAKey) {
   ASSERT_TRUE(PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0));
   ASSERT_TRUE(Ended(saver, 60)) << "a key did not end the saver";
   EXPECT_EQ(ExitCode(saver), 0u);
-  EXPECT_FALSE(FileExists(MarkerFile())) << "the configurator was started";
+  EXPECT_FALSE(WaitFor([] { return !TopLevelWindows(nullptr, kConfiguratorTitle).empty(); }, 3))
+      << "the configurator was started";
 }
 
 TEST_F(InstalledPrograms, ScreensaverInTheSystemFolderStartsTheConfiguratorWithC) {
@@ -214,7 +198,6 @@ TEST_F(InstalledPrograms, CarFileRemovedAfterTheInstallation) {
   EXPECT_EQ(ExitCode(saver), 0u);
   EXPECT_EQ(RegistryValueCount(HKEY_CURRENT_USER, kSettingsKey), 0u) << "the saver wrote settings";
 
-#ifdef HALDEN_E2E_REAL_CONFIGURATOR
   // The configurator lists the car and, chosen, says it is not enabled.
   const int configurator = Start(InstallFolder() + "\\" + kConfiguratorFile, "");
   HWND form = nullptr;
@@ -253,5 +236,4 @@ TEST_F(InstalledPrograms, CarFileRemovedAfterTheInstallation) {
   PostMessageA(warning, WM_COMMAND, IDOK, 0);
   PostMessageA(form, WM_CLOSE, 0, 0);
   EXPECT_TRUE(Ended(configurator, 30));
-#endif
 }
