@@ -15,15 +15,11 @@ LRESULT TLabel::Message(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(handle_, &paint);
-      RECT client;
-      GetClientRect(handle_, &client);
-      PaintParentBackground(this, dc);
-      const COLORREF text = !Enabled() ? skin::kTextDisabled : colour != 0xFFFFFFFF ? colour : skin::kText;
-      skin::Text(dc, Caption().c_str(), client, text, alignment_ | DT_SINGLELINE | DT_VCENTER, font);
-      EndPaint(handle_, &paint);
-      return 0;
+      return PaintClient(handle_, [&](HDC dc, const RECT& client) {
+        PaintParentBackground(this, dc);
+        const COLORREF text = !Enabled() ? skin::kTextDisabled : colour != 0xFFFFFFFF ? colour : skin::kText;
+        skin::Text(dc, Caption().c_str(), client, text, alignment_ | DT_SINGLELINE | DT_VCENTER, font);
+      });
     }
     case WM_SETTEXT: {
       const LRESULT result = DefWindowProcA(handle_, message, wParam, lParam);
@@ -79,17 +75,13 @@ LRESULT TLinkLabel::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(handle_, nullptr, FALSE);
       return 0;
     case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(handle_, &paint);
-      RECT client;
-      GetClientRect(handle_, &client);
-      PaintParentBackground(this, dc);
-      const COLORREF text = !Enabled() ? skin::kTextDisabled : active_ ? skin::kLinkActive : skin::kLink;
-      RECT measured = client;
-      skin::Text(dc, Caption().c_str(), measured, text, DT_SINGLELINE | DT_VCENTER, font);
-      if (GetFocus() == handle_) skin::FocusRing(dc, client);
-      EndPaint(handle_, &paint);
-      return 0;
+      return PaintClient(handle_, [&](HDC dc, const RECT& client) {
+        PaintParentBackground(this, dc);
+        const COLORREF text = !Enabled() ? skin::kTextDisabled : active_ ? skin::kLinkActive : skin::kLink;
+        RECT measured = client;
+        skin::Text(dc, Caption().c_str(), measured, text, DT_SINGLELINE | DT_VCENTER, font);
+        if (GetFocus() == handle_) skin::FocusRing(dc, client);
+      });
     }
     default:
       return TLabel::Message(message, wParam, lParam);
@@ -107,20 +99,16 @@ LRESULT TImage::Message(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(handle_, &paint);
-      RECT client;
-      GetClientRect(handle_, &client);
-      skin::Fill(dc, client, skin::kPageBack);
-      if (bitmap != nullptr) {
-        HDC source = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(source, bitmap);
-        BitBlt(dc, 0, 0, client.right, client.bottom, source, 0, 0, SRCCOPY);
-        SelectObject(source, old);
-        DeleteDC(source);
-      }
-      EndPaint(handle_, &paint);
-      return 0;
+      return PaintClient(handle_, [&](HDC dc, const RECT& client) {
+        skin::Fill(dc, client, skin::kPageBack);
+        if (bitmap != nullptr) {
+          HDC source = CreateCompatibleDC(dc);
+          HGDIOBJ old = SelectObject(source, bitmap);
+          BitBlt(dc, 0, 0, client.right, client.bottom, source, 0, 0, SRCCOPY);
+          SelectObject(source, old);
+          DeleteDC(source);
+        }
+      });
     }
     case WM_NCHITTEST:
       return HTTRANSPARENT;

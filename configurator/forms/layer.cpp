@@ -169,13 +169,7 @@ LRESULT TPanel::Message(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(handle_, &paint);
-      RECT client;
-      GetClientRect(handle_, &client);
-      Paint(dc, client);
-      EndPaint(handle_, &paint);
-      return 0;
+      return PaintClient(handle_, [&](HDC dc, const RECT& client) { Paint(dc, client); });
     }
     default:
       return TControl::Message(message, wParam, lParam);

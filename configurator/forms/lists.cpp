@@ -37,28 +37,24 @@ void PaintListItem(const DRAWITEMSTRUCT& item, const std::string& text, bool fie
 LRESULT CALLBACK ComboFaceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto original = reinterpret_cast<WNDPROC>(GetPropA(window, "HaldenComboProc"));
   if (message == WM_PAINT) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    RECT client;
-    GetClientRect(window, &client);
-    const bool enabled = IsWindowEnabled(window) != 0;
-    const bool focused = GetFocus() == window;
-    skin::Fill(dc, client, skin::kPageBack);
-    skin::RoundedBox(dc, client, skin::kFieldBack, focused && enabled ? skin::kAccent : skin::kFrame, 6);
-    const int index = static_cast<int>(SendMessageA(window, CB_GETCURSEL, 0, 0));
-    const std::string text = index >= 0 ? ItemText(window, CB_GETLBTEXTLEN, CB_GETLBTEXT, index) : std::string();
-    RECT textRect{client.left + 7, client.top, client.right - 24, client.bottom};
-    skin::Text(dc, text.c_str(), textRect, enabled ? skin::kText : skin::kTextDisabled,
-               DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
-    // The arrow.
-    const COLORREF arrow = enabled ? skin::kAccent : skin::kTextDisabled;
-    const int cx = client.right - 13, cy = (client.top + client.bottom) / 2 - 1;
-    for (int row = 0; row < 4; ++row) skin::Fill(dc, {cx - 4 + row, cy + row, cx + 5 - row, cy + row + 1}, arrow);
-    skin::Fill(dc, {client.right - 25, client.top + 4, client.right - 24, client.bottom - 4}, skin::kFrame);
-    if (focused && enabled)
-      skin::FocusRing(dc, {client.left + 3, client.top + 3, client.right - 27, client.bottom - 3});
-    EndPaint(window, &paint);
-    return 0;
+    return PaintClient(window, [&](HDC dc, const RECT& client) {
+      const bool enabled = IsWindowEnabled(window) != 0;
+      const bool focused = GetFocus() == window;
+      skin::Fill(dc, client, skin::kPageBack);
+      skin::RoundedBox(dc, client, skin::kFieldBack, focused && enabled ? skin::kAccent : skin::kFrame, 6);
+      const int index = static_cast<int>(SendMessageA(window, CB_GETCURSEL, 0, 0));
+      const std::string text = index >= 0 ? ItemText(window, CB_GETLBTEXTLEN, CB_GETLBTEXT, index) : std::string();
+      RECT textRect{client.left + 7, client.top, client.right - 24, client.bottom};
+      skin::Text(dc, text.c_str(), textRect, enabled ? skin::kText : skin::kTextDisabled,
+                 DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+      // The arrow.
+      const COLORREF arrow = enabled ? skin::kAccent : skin::kTextDisabled;
+      const int cx = client.right - 13, cy = (client.top + client.bottom) / 2 - 1;
+      for (int row = 0; row < 4; ++row) skin::Fill(dc, {cx - 4 + row, cy + row, cx + 5 - row, cy + row + 1}, arrow);
+      skin::Fill(dc, {client.right - 25, client.top + 4, client.right - 24, client.bottom - 4}, skin::kFrame);
+      if (focused && enabled)
+        skin::FocusRing(dc, {client.left + 3, client.top + 3, client.right - 27, client.bottom - 3});
+    });
   }
   if (message == WM_ERASEBKGND) return 1;
   if (message == WM_SETFOCUS || message == WM_KILLFOCUS || message == WM_ENABLE) {

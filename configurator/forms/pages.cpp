@@ -19,11 +19,7 @@ class TTabStrip : public TControl {
       case WM_ERASEBKGND:
         return 1;
       case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(handle_, &paint);
-        PaintTabs(dc);
-        EndPaint(handle_, &paint);
-        return 0;
+        return PaintClient(handle_, [&](HDC dc, const RECT&) { PaintTabs(dc); });
       }
       case WM_LBUTTONDOWN: {
         const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -116,11 +112,7 @@ void TPageControl::Create(TControl* parent, int x, int y, int width, int height,
 LRESULT TPageControl::Message(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_ERASEBKGND) return 1;
   if (message == WM_PAINT) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(handle_, &paint);
-    Paint(dc);
-    EndPaint(handle_, &paint);
-    return 0;
+    return PaintClient(handle_, [&](HDC dc, const RECT&) { Paint(dc); });
   }
   return TControl::Message(message, wParam, lParam);
 }

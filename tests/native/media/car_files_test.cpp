@@ -24,14 +24,6 @@ class CarFile : public ::testing::TestWithParam<int> {
   const BuiltInCar& car() const { return kBuiltInCars[GetParam()]; }
 };
 
-std::string CarName(const ::testing::TestParamInfo<int>& info) {
-  std::string name = kBuiltInCars[info.param].fileName;
-  name = name.substr(0, name.find('.'));
-  std::replace_if(
-      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-  return name;
-}
-
 }  // namespace
 
 TEST(CarList, NamesAreDistinctAndFit) {
@@ -112,4 +104,5 @@ TEST_P(CarFile, FacesSeenFromOutsideTurnToTheCameraUnderTheNormalPassCulling) {
   EXPECT_GT(static_cast<double>(front) / seen, 0.97) << front << " of " << seen << " body hits face the camera";
 }
 
-INSTANTIATE_TEST_SUITE_P(Content, CarFile, ::testing::Range(0, kBuiltInCarCount), CarName);
+INSTANTIATE_TEST_SUITE_P(Content, CarFile, ::testing::Range(0, kBuiltInCarCount),
+                         [](const ::testing::TestParamInfo<int>& info) { return CarFileTestName(info.param); });

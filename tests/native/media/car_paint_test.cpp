@@ -57,14 +57,6 @@ class CarPaint : public ::testing::TestWithParam<int> {
   std::string source_;
 };
 
-std::string CarName(const ::testing::TestParamInfo<int>& info) {
-  std::string name = kBuiltInCars[info.param].fileName;
-  name = name.substr(0, name.find('.'));
-  std::replace_if(
-      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-  return name;
-}
-
 }  // namespace
 
 TEST_P(CarPaint, IsGreySoTheBodyColourShowsTrue) {
@@ -155,4 +147,5 @@ TEST_P(CarPaint, SkinColoursShowOnlyOnLampsAndSmallFittings) {
                                   << " sights";
 }
 
-INSTANTIATE_TEST_SUITE_P(Content, CarPaint, ::testing::Range(0, kBuiltInCarCount), CarName);
+INSTANTIATE_TEST_SUITE_P(Content, CarPaint, ::testing::Range(0, kBuiltInCarCount),
+                         [](const ::testing::TestParamInfo<int>& info) { return CarFileTestName(info.param); });

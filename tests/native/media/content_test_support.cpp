@@ -1,6 +1,9 @@
 #include "content_test_support.h"
 
+#include <car_list.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -172,4 +175,12 @@ std::vector<CarSight> LookAtCar(const LoadedModel& model) {
       }
   }
   return sights;
+}
+
+std::string CarFileTestName(int car) {
+  std::string name = kBuiltInCars[car].fileName;
+  name = name.substr(0, name.find('.'));
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+  return name;
 }

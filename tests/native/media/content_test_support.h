@@ -67,3 +67,7 @@ struct CarSight {
   bool facesCamera;
 };
 std::vector<CarSight> LookAtCar(const LoadedModel& model);
+
+// The name of a per-car test case: the car file's name without its extension, letters and
+// digits only.
+std::string CarFileTestName(int car);

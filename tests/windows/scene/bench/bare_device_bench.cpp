@@ -7,20 +7,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include "bench_clock.h"
 
 namespace {
 
-double SecondsSinceProcessStart() {
-  FILETIME created, exited, kernel, user, now;
-  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-  GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER a, b;
-  a.LowPart = created.dwLowDateTime;
-  a.HighPart = created.dwHighDateTime;
-  b.LowPart = now.dwLowDateTime;
-  b.HighPart = now.dwHighDateTime;
-  return static_cast<double>(b.QuadPart - a.QuadPart) / 1e7;
-}
+using bench_clock::SecondsSinceProcessStart;
 
 using Direct3DCreate8Function = IDirect3D8*(WINAPI*)(UINT);
 

@@ -10,16 +10,11 @@
 #include <cstring>
 
 #include "scene_app.h"
+#include "bench_clock.h"
 
 namespace {
 
-double Now() {
-  LARGE_INTEGER counter;
-  LARGE_INTEGER frequency;
-  QueryPerformanceCounter(&counter);
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using bench_clock::Now;
 
 SceneApp app;
 

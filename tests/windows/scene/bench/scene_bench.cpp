@@ -33,8 +33,12 @@
 #include "media_resource.h"
 #include "scene_app.h"
 #include "texture_manager.h"
+#include "bench_clock.h"
 
 namespace {
+
+using bench_clock::Now;
+using bench_clock::SecondsSinceProcessStart;
 
 constexpr int kWarmUpFrames = 30;
 constexpr int kDefaultMeasuredFrames = 300;
@@ -52,27 +56,6 @@ int MeasuredFrames() {
 }
 const int kMeasuredFrames = MeasuredFrames();
 const int kPassMeasuredFrames = kMeasuredFrames / 2 > 0 ? kMeasuredFrames / 2 : 1;
-
-double Now() {
-  LARGE_INTEGER counter;
-  LARGE_INTEGER frequency;
-  QueryPerformanceCounter(&counter);
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-// Seconds since the process was created.
-double SecondsSinceProcessStart() {
-  FILETIME created, exited, kernel, user, now;
-  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-  GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER a, b;
-  a.LowPart = created.dwLowDateTime;
-  a.HighPart = created.dwHighDateTime;
-  b.LowPart = now.dwLowDateTime;
-  b.HighPart = now.dwHighDateTime;
-  return static_cast<double>(b.QuadPart - a.QuadPart) / 1e7;
-}
 
 // The phases of the run, in order: the whole scene, the empty frame, then one frame part at a
 // time on top of the frame update.
