@@ -53,6 +53,14 @@ class SceneApp : public SaverApplication {
   virtual int32_t SetShaderConstants(IDirect3DDevice8* device);
 
   void RestartTimer();
+  // The mirror and normal passes of a frame, between its clear and its fade overlay.
+  void DrawScenePasses(IDirect3DDevice8* device);
+  // The driver makes the programs for a frame's states, and uploads the textures and buffers
+  // it draws, at their first draw. This draws the passes of a frame once into the back buffer
+  // before the loading picture fades, so that this work is done while the picture fades, not
+  // in the first frame. The fade's frames clear the depth buffer and cover the whole back buffer,
+  // and the device's states are put back as they were, so nothing of this draw is ever seen.
+  void DrawPreparationFrame(IDirect3DDevice8* device);
 
   // Members, in declaration order.
   CarRecord carRecord{};

@@ -90,6 +90,7 @@ int32_t SceneApp::LoadScene(IDirect3DDevice8* target) {
   CreateParticles(target);
   CreateFadeOverlay(target);
   if (CreateCarShader(target) != 0) return E_FAIL;
+  DrawPreparationFrame(target);
   DrawLoadingScreen(target, 1);
   RestartTimer();
   return 0;

@@ -30,7 +30,16 @@ int32_t SceneApp::RenderFrame(IDirect3DDevice8* target) {
   frameStates.Begin(target);
   target->BeginScene();
   target->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  DrawScenePasses(target);
+  if (fadeState != 0) DrawFadeOverlay(target);
+  DrawHudOverlay(target);
+  frameStates.End();
+  target->EndScene();
+  target->Present(nullptr, nullptr, nullptr, nullptr);
+  return 0;
+}
 
+void SceneApp::DrawScenePasses(IDirect3DDevice8* target) {
   // Mirror pass: the map and the car reflected in the floor plane y = 0.
   D3DXPLANE floor;
   const D3DXVECTOR3 origin(0.0f, 0.0f, 0.0f);
@@ -68,13 +77,19 @@ int32_t SceneApp::RenderFrame(IDirect3DDevice8* target) {
   frameStates.SetRenderState(target, D3DRS_CULLMODE, D3DCULL_CW);
   frameStates.SetTexture(target, 1, nullptr);
   frameStates.SetRenderState(target, D3DRS_CULLMODE, D3DCULL_CCW);
+}
 
-  if (fadeState != 0) DrawFadeOverlay(target);
-  DrawHudOverlay(target);
+void SceneApp::DrawPreparationFrame(IDirect3DDevice8* target) {
+  DWORD savedStates = 0;
+  if (FAILED(target->CreateStateBlock(D3DSBT_ALL, &savedStates))) return;
+  frameStates.Begin(target);
+  target->BeginScene();
+  DrawScenePasses(target);
+  DrawFadeOverlay(target);
   frameStates.End();
   target->EndScene();
-  target->Present(nullptr, nullptr, nullptr, nullptr);
-  return 0;
+  target->ApplyStateBlock(savedStates);
+  target->DeleteStateBlock(savedStates);
 }
 
 int32_t SceneApp::DrawFlares(IDirect3DDevice8* target) {

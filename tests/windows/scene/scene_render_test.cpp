@@ -9,6 +9,7 @@
 #include <car_list.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "engine_test_support.h"
@@ -150,6 +151,71 @@ TEST_F(SceneRenderTest, TheCarStandsAtTheCentreInItsBodyColour) {
   const Rgb blueBody = Split(PixelAt(blue, centre));
   EXPECT_GT(blueBody.b, 80);
   EXPECT_GT(blueBody.b, 3 * (blueBody.r + 1));
+}
+
+// The device states a frame and the loading picture can touch, as the device holds them.
+struct DeviceStates {
+  DWORD render[256] = {};
+  DWORD stage[8][29] = {};
+  IDirect3DBaseTexture8* textures[8] = {};
+  DWORD vertexShader = 0;
+  IDirect3DVertexBuffer8* stream = nullptr;
+  UINT stride = 0;
+  D3DMATRIX view{}, projection{}, world{};
+  float constants[17][4] = {};
+  bool operator==(const DeviceStates& other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }
+};
+
+DeviceStates ReadDeviceStates(IDirect3DDevice8* device) {
+  DeviceStates states;
+  for (DWORD state = 0; state < 256; ++state)
+    device->GetRenderState(static_cast<D3DRENDERSTATETYPE>(state), &states.render[state]);
+  for (DWORD stage = 0; stage < 8; ++stage) {
+    for (DWORD type = 1; type < 29; ++type) {
+      device->GetTextureStageState(stage, static_cast<D3DTEXTURESTAGESTATETYPE>(type), &states.stage[stage][type]);
+    }
+    device->GetTexture(stage, &states.textures[stage]);
+    if (states.textures[stage] != nullptr) states.textures[stage]->Release();
+  }
+  device->GetVertexShader(&states.vertexShader);
+  device->GetStreamSource(0, &states.stream, &states.stride);
+  if (states.stream != nullptr) states.stream->Release();
+  device->GetTransform(D3DTS_VIEW, &states.view);
+  device->GetTransform(D3DTS_PROJECTION, &states.projection);
+  device->GetTransform(D3DTS_WORLD, &states.world);
+  device->GetVertexShaderConstant(0, states.constants, 17);
+  return states;
+}
+
+// Before the loading picture fades, the scene's passes are drawn once into the back buffer so
+// that the first frame need not wait for the device to prepare them. That drawing must never be
+// seen: the device's states are as before, and the loading picture's frame is the same as
+// without it.
+TEST_F(SceneRenderTest, ThePreparationFrameIsNeverSeen) {
+  LoadScene(0x00FF0000);
+  app->UpdateFrame(device, 0.0f);
+  app->DrawLoadingScreen(device, 0);
+  const Frame picture = ReadBackBuffer(device);
+  ASSERT_FALSE(picture.pixels.empty());
+
+  const DeviceStates before = ReadDeviceStates(device);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
+  app->DrawPreparationFrame(device);
+  const Frame prepared = ReadBackBuffer(device);
+  ASSERT_FALSE(prepared.pixels.empty());
+  const Rgb body = Split(PixelAt(prepared, Project(D3DXVECTOR3(0.0f, 0.4f, 0.0f))));
+  // The car was drawn (under the fade overlay, which the preparation draws too).
+  EXPECT_GT(body.r, 20);
+  EXPECT_GT(body.r, 3 * (body.b + 1));
+  EXPECT_TRUE(ReadDeviceStates(device) == before);
+
+  app->DrawLoadingScreen(device, 0);
+  const Frame again = ReadBackBuffer(device);
+  ASSERT_EQ(again.pixels.size(), picture.pixels.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < again.pixels.size(); ++i)
+    differing += (again.pixels[i] & 0xFFFFFF) != (picture.pixels[i] & 0xFFFFFF);
+  EXPECT_EQ(differing, 0u);
 }
 
 TEST_F(SceneRenderTest, TheReflectionLiesBelowTheFloorLine) {

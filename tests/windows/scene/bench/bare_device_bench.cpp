@@ -32,7 +32,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   auto create = library != nullptr ? reinterpret_cast<Direct3DCreate8Function>(
                                          reinterpret_cast<void*>(GetProcAddress(library, "Direct3DCreate8")))
                                    : nullptr;
+  const double windowDone = SecondsSinceProcessStart();
   IDirect3D8* direct3D = create != nullptr ? create(D3D_SDK_VERSION) : nullptr;
+  const double direct3DDone = SecondsSinceProcessStart();
   if (window == nullptr || direct3D == nullptr) return 1;
   D3DDISPLAYMODE desktop{};
   direct3D->GetAdapterDisplayMode(0, &desktop);
@@ -53,8 +55,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   const char* path = std::getenv("HALDEN_BENCH_REPORT");
   FILE* out = path != nullptr ? std::fopen(path, "w") : nullptr;
   if (out != nullptr) {
-    std::fprintf(out, "bare device: process start to WinMain %.3f s, to the first present %.3f s\n", winMain,
-                 firstPresent);
+    std::fprintf(
+        out,
+        "bare device: process start to WinMain %.3f s, window and d3d8.dll %.3f s, Direct3D %.3f s, to the first "
+        "present %.3f s\n",
+        winMain, windowDone, direct3DDone, firstPresent);
     std::fclose(out);
   }
   device->Release();

@@ -231,6 +231,12 @@ class BenchScene : public SceneApp {
     SceneApp::SetDefaults();
   }
 
+  int32_t ReadSceneSettings() override {
+    const int32_t result = SceneApp::ReadSceneSettings();
+    settingsDone_ = SecondsSinceProcessStart();
+    return result;
+  }
+
   int32_t QueryVertexShaderCaps() override {
     catalogDone_ = SecondsSinceProcessStart();
     return SceneApp::QueryVertexShaderCaps();
@@ -562,7 +568,8 @@ class BenchScene : public SceneApp {
     std::fprintf(out, "loading picture fade: %.3f s (left out of the load time)\n", fadeSeconds_);
     std::fprintf(out, "\nload, as the run passed it (ms)\n");
     std::fprintf(out, "  process start to WinMain                      %8.1f\n", ms(winMainStart));
-    std::fprintf(out, "  settings and device catalog                   %8.1f\n", ms(catalogDone_ - createStart_));
+    std::fprintf(out, "  settings and the car list                     %8.1f\n", ms(settingsDone_ - createStart_));
+    std::fprintf(out, "  Direct3D and the device catalog               %8.1f\n", ms(catalogDone_ - settingsDone_));
     std::fprintf(out, "  monitors and windows                          %8.1f\n", ms(runStart - catalogDone_));
     std::fprintf(out, "  device creation                               %8.1f\n", ms(deviceDone_ - runStart));
     std::fprintf(out, "  loading picture (decoded and drawn once)      %8.1f (left out)\n", ms(loadingPictureSeconds_));
@@ -646,7 +653,7 @@ class BenchScene : public SceneApp {
   double start_ = 0.0;
   double batchStart_ = 0.0;
   double bestBatch_ = 0.0;
-  double createStart_ = 0.0, catalogDone_ = 0.0, deviceDone_ = 0.0;
+  double createStart_ = 0.0, settingsDone_ = 0.0, catalogDone_ = 0.0, deviceDone_ = 0.0;
   double loadingPictureSeconds_ = 0.0, loadingPictureDone_ = 0.0, fadeSeconds_ = 0.0;
   double loadSceneStart_ = 0.0, loadSceneSeconds_ = 0.0;
   double musicSeconds_ = 0.0, musicDone_ = 0.0, firstFrameDone_ = 0.0;
