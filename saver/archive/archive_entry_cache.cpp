@@ -62,6 +62,33 @@ void ArchiveEntryCache::Clear() {
   passwordHash_ = 0;
 }
 
+ArchiveEntryCache* KeptArchives::Holding(const unsigned char* archive, uint32_t size, uint64_t passwordHash) {
+  for (int i = 0; i < kArchives; ++i) {
+    if (caches_[i].Holds(archive, size, passwordHash)) {
+      lastUse_[i] = ++clock_;
+      return &caches_[i];
+    }
+  }
+  return nullptr;
+}
+
+ArchiveEntryCache& KeptArchives::ToFill() {
+  int chosen = 0;
+  for (int i = 0; i < kArchives; ++i) {
+    if (!caches_[i].Holding()) {
+      chosen = i;
+      break;
+    }
+    if (lastUse_[i] < lastUse_[chosen]) chosen = i;
+  }
+  lastUse_[chosen] = ++clock_;
+  return caches_[chosen];
+}
+
+void KeptArchives::Clear() {
+  for (ArchiveEntryCache& cache : caches_) cache.Clear();
+}
+
 uint64_t HashPassword(const char* password) {
   uint64_t hash = 0xCBF29CE484222325ull;
   for (const char* c = password; c != nullptr && *c != '\0'; ++c) {

@@ -1,4 +1,4 @@
-// The entries of the last solid archive read. In a solid archive every entry is decoded from
+// The entries of one solid archive read. In a solid archive every entry is decoded from
 // the start of the archive, so reading its entries one call at a time decodes the first ones
 // over and over. The reader keeps every entry it decodes on its walk through a solid archive,
 // walks on to the end once it has the wanted one, and answers later calls for the same archive
@@ -11,7 +11,7 @@
 class ArchiveEntryCache {
  public:
   // At most this many bytes of archive and entries, and this many entries, are kept.
-  static constexpr size_t kBudget = 32u << 20;
+  static constexpr size_t kBudget = 16u << 20;
   static constexpr int kMaxEntries = 256;
 
   ArchiveEntryCache() = default;
@@ -19,6 +19,8 @@ class ArchiveEntryCache {
   ArchiveEntryCache(const ArchiveEntryCache&) = delete;
   ArchiveEntryCache& operator=(const ArchiveEntryCache&) = delete;
 
+  // True when it keeps the entries of some archive.
+  bool Holding() const { return holding_; }
   // True when the entries kept are those of this archive read with this password.
   bool Holds(const unsigned char* archive, uint32_t size, uint64_t passwordHash) const;
   // Forgets what is kept and starts keeping the entries of this archive; false (and nothing
@@ -30,6 +32,7 @@ class ArchiveEntryCache {
   // Every entry of the archive is kept: a name not kept is not in the archive.
   void MarkComplete() { complete_ = true; }
   bool Complete() const { return complete_; }
+  int EntryCount() const { return entryCount_; }
   struct Entry {
     char* name;
     unsigned char* data;
@@ -48,6 +51,24 @@ class ArchiveEntryCache {
   size_t bytes_ = 0;
   Entry entries_[kMaxEntries] = {};
   int entryCount_ = 0;
+};
+
+// The entries of the last few solid archives read, so that a program reading from several
+// archives by turns (pictures from one, models from another) decodes each of them once.
+class KeptArchives {
+ public:
+  static constexpr int kArchives = 4;
+
+  // The cache that keeps this archive read with this password, or null.
+  ArchiveEntryCache* Holding(const unsigned char* archive, uint32_t size, uint64_t passwordHash);
+  // The cache to fill with an archive read anew: an empty one, else the one used longest ago.
+  ArchiveEntryCache& ToFill();
+  void Clear();
+
+ private:
+  ArchiveEntryCache caches_[kArchives];
+  uint64_t lastUse_[kArchives] = {};
+  uint64_t clock_ = 0;
 };
 
 // FNV-1a of a password, so that the cache need not keep the password itself.

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "archive_crc32.h"
 #include "archive_entry_cache.h"
@@ -82,7 +83,10 @@ struct ArchiveReaderState : PackedByteSource {
 };
 
 ArchiveReaderState g_reader;
-ArchiveEntryCache g_cache;
+KeptArchives g_kept;
+ArchiveEntryCache* g_cache = nullptr;  // the cache the current walk fills
+// One call of the reader at a time, whichever thread makes it.
+std::mutex g_readerLock;
 
 uint32_t ArchiveRead(MemoryArchive& view, unsigned char* destination, uint32_t count) {
   if (count == 0 || view.data == nullptr || view.offset > view.size || view.size - view.offset < count) {
@@ -270,7 +274,7 @@ bool KeepPassedEntry(bool& caching) {
   g_reader.output_size = &written;
   const bool processed = ProcessEntry();
   if (g_reader.keeping && processed) {
-    if (!g_cache.Keep(g_reader.file_header.name, buffer, written)) caching = false;
+    if (!g_cache->Keep(g_reader.file_header.name, buffer, written)) caching = false;
   } else if (processed) {
     caching = false;  // decoded, but not whole: the cache cannot answer for it
   }
@@ -294,14 +298,15 @@ bool WalkAndExtract() {
   g_reader.decoder.MarkWindowZeroed();
   view.offset = FirstBlockOffset();
   const bool solid = (g_reader.main_header.flags & kArchiveSolid) != 0;
-  bool caching = solid && g_cache.Start(view.data, view.size, HashPassword(g_reader.password));
+  g_cache = solid ? &g_kept.ToFill() : nullptr;
+  bool caching = solid && g_cache->Start(view.data, view.size, HashPassword(g_reader.password));
 
   unsigned char* found = nullptr;
   uint32_t foundSize = 0;
   uint32_t* const callerSize = g_reader.output_size;
   for (;;) {
     if (!SeekNextBlock()) {
-      if (caching) g_cache.MarkComplete();
+      if (caching) g_cache->MarkComplete();
       break;
     }
     g_reader.match = found == nullptr && CompareEntryNames(g_reader.file_header.name, g_reader.wanted_name) == 0;
@@ -318,7 +323,7 @@ bool WalkAndExtract() {
       g_reader.output = nullptr;
       g_reader.match = false;
       if (!caching) break;
-      if (!g_cache.Keep(g_reader.file_header.name, found, foundSize)) break;
+      if (!g_cache->Keep(g_reader.file_header.name, found, foundSize)) break;
     } else if (caching) {
       if (!KeepPassedEntry(caching)) {
         if (found == nullptr) return false;
@@ -342,9 +347,10 @@ bool WalkAndExtract() {
 // The entry from the cache when it holds this archive: 1 with a copy, 0 when the archive was
 // kept whole and has no such entry, -1 when the cache cannot tell.
 int ExtractFromCache(unsigned char** data, uint32_t* size, const MemoryArchive& archive) {
-  if (!g_cache.Holds(archive.data, archive.size, HashPassword(g_reader.password))) return -1;
-  const ArchiveEntryCache::Entry* entry = g_cache.Find(g_reader.wanted_name, CompareEntryNames);
-  if (entry == nullptr) return g_cache.Complete() ? 0 : -1;
+  const ArchiveEntryCache* cache = g_kept.Holding(archive.data, archive.size, HashPassword(g_reader.password));
+  if (cache == nullptr) return -1;
+  const ArchiveEntryCache::Entry* entry = cache->Find(g_reader.wanted_name, CompareEntryNames);
+  if (entry == nullptr) return cache->Complete() ? 0 : -1;
   unsigned char* copy = static_cast<unsigned char*>(std::malloc(entry->size > 0 ? entry->size : 1));
   if (copy == nullptr) return 0;
   if (entry->size > 0) std::memcpy(copy, entry->data, entry->size);
@@ -374,6 +380,7 @@ int ExtractArchiveEntry(unsigned char** data, uint32_t* size, const char* entry_
   *data = nullptr;
   *size = 0;
   if (archive == nullptr || entry_name == nullptr) return 0;
+  const std::lock_guard<std::mutex> lock(g_readerLock);
 
   BuildCrcTable();
   CopyString(g_reader.wanted_name, entry_name, sizeof(g_reader.wanted_name));
@@ -407,8 +414,40 @@ int ExtractArchiveEntry(unsigned char** data, uint32_t* size, const char* entry_
   return found ? 1 : 0;
 }
 
+int PrepareArchiveEntries(MemoryArchive* archive, const char* password) {
+  if (archive == nullptr || archive->data == nullptr) return 0;
+  const std::lock_guard<std::mutex> lock(g_readerLock);
+  BuildCrcTable();
+  g_reader.password[0] = '\0';
+  if (password != nullptr) CopyString(g_reader.password, password, sizeof(g_reader.password));
+  const ArchiveEntryCache* kept = g_kept.Holding(archive->data, archive->size, HashPassword(g_reader.password));
+  if (kept == nullptr) {
+    // A walk for no entry at all: a solid archive is decoded whole on the way, and kept.
+    g_reader.wanted_name[0] = '\0';
+    g_reader.archive = archive;
+    g_reader.output = nullptr;
+    uint32_t written = 0;
+    g_reader.output_size = &written;
+    if (WalkAndExtract()) std::free(g_reader.output);  // an entry without a name
+    std::free(g_reader.window);
+    g_reader.window = nullptr;
+    g_reader.output = nullptr;
+    g_reader.output_size = nullptr;
+    kept = g_kept.Holding(archive->data, archive->size, HashPassword(g_reader.password));
+  }
+  ZeroPassword();
+  archive->offset = 0;
+  return kept != nullptr && kept->Complete() ? kept->EntryCount() : 0;
+}
+
+void ForgetPreparedArchives() {
+  const std::lock_guard<std::mutex> lock(g_readerLock);
+  g_kept.Clear();
+}
+
 int ListArchiveEntries(MemoryArchive* archive, ArchiveEntryInfo** list) {
   if (archive == nullptr || list == nullptr) return 0;
+  const std::lock_guard<std::mutex> lock(g_readerLock);
   BuildCrcTable();
   g_reader.archive = archive;
   archive->offset = 0;

@@ -30,9 +30,18 @@ struct ArchiveEntryInfo {
 // upper case and treats '\', '/' and '_' alike), decrypting it with password when the entry is
 // encrypted (null or "" decrypts nothing). Returns 1 with *data a buffer from the C heap of the
 // entry's unpacked size (release it with free) and *size the bytes written, or 0 with *data
-// null and *size 0. Not reentrant: calls must not overlap.
+// null and *size 0. The entries of the last few solid archives read are kept, so a later call
+// for the same archive bytes and password is answered from memory. Calls from several threads
+// are taken one at a time.
 int ExtractArchiveEntry(unsigned char** data, uint32_t* size, const char* entry_name, MemoryArchive* archive,
                         const char* password);
+
+// Decodes every entry of a solid archive now and keeps them, so that later extractions from
+// the same bytes with the same password (on any thread) are answered from memory. Returns the
+// number of entries kept, 0 when the archive is not solid or cannot be read whole.
+int PrepareArchiveEntries(MemoryArchive* archive, const char* password);
+// Forgets every archive kept.
+void ForgetPreparedArchives();
 
 // Lists the file entries in archive order. Returns their count and sets *list (0 and *list
 // untouched when the data is no archive). Release the list with FreeArchiveList.

@@ -8,6 +8,7 @@
 
 #include "app_timer.h"
 #include "geometry_buffers.h"
+#include "media_preparation.h"
 #include "media_resource.h"
 #include "saver_application.h"
 #include "screen_vertex.h"
@@ -29,6 +30,16 @@ constexpr float kQuadDepth = 0.99f;
 constexpr float kQuadReciprocalW = 0.5f;
 constexpr float kFadePerSecond = 240.0f;
 constexpr DWORD kFrameSleepMilliseconds = 20;
+
+}  // namespace
+
+void SaverApplication::AddOverlayArchiveToPrepare() {
+  MemoryArchive archive;
+  LoadMediaResource(&archive, kOverlayMediaArchive);
+  mediaPreparation.AddArchive(archive, build_values::kPassword452);
+}
+
+namespace {
 
 // A picture extracted from the archive; the buffer is the caller's to free.
 struct ExtractedPicture {

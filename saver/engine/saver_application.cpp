@@ -37,6 +37,7 @@
 
 #include "d3d8_extra.h"
 #include "fgexec.h"
+#include "media_preparation.h"
 #include "texture_manager.h"
 
 SaverApplication* currentApp = nullptr;
@@ -77,6 +78,9 @@ void SaverApplication::CreateSaver(HINSTANCE programInstance) {
   SetDefaults();
   InitCommonControls();
   instance = programInstance;
+  // The archives a run loads from, first the one it needs first: the scene adds its own when it
+  // reads its settings. They are prepared only once the run is sure to load (below).
+  AddOverlayArchiveToPrepare();
   ReadSettings(settings);
   ReadSceneSettings();
   mode = ReadSaverMode(GetCommandLineA());
@@ -103,6 +107,8 @@ void SaverApplication::CreateSaver(HINSTANCE programInstance) {
     }
   }
   log.WriteLine("Create Saver Window complete");
+  // Full screen and Test load next: their archives and pictures are decoded meanwhile.
+  if ((mode == Full || mode == Test) && windowsOpen) mediaPreparation.Start();
 
   // The preview wait lets the first paint happen before the caller goes on. Without a window
   // there is nothing to wait for.
@@ -161,16 +167,14 @@ int32_t SaverApplication::RunSaverLoop() {
   SetUpPasswordHook();
   if (mode != Preview) {
     const int32_t created = CreateRenderDevice(mainWindow);
-    if (created == 1) {
-      MessageBoxA(mainWindow, kDirect3DMissingModeText, kErrorCaption, MB_ICONERROR);
-      return 0;
-    }
-    if (created == 2) {
-      MessageBoxA(mainWindow, kNoDeviceText, kErrorCaption, MB_ICONERROR);
+    if (created == 1 || created == 2) {
+      mediaPreparation.Finish();
+      MessageBoxA(mainWindow, created == 1 ? kDirect3DMissingModeText : kNoDeviceText, kErrorCaption, MB_ICONERROR);
       return 0;
     }
     LoadDigitTextures(device);
     const int32_t loaded = LoadScene(device);
+    mediaPreparation.Finish();
     if (loaded != 0) return loaded;
     OnSceneLoaded(device);
     StartMusic();

@@ -77,6 +77,9 @@ class SaverApplication {
   // default-pool resources release and re-create them around it (device_reset.h).
   HRESULT ResetRenderDevice();
   int32_t LoadDigitTextures(IDirect3DDevice8* device);
+  // Adds the archive of the loading picture and the overlay's pictures to the media prepared
+  // ahead of the loading (media_preparation.h).
+  void AddOverlayArchiveToPrepare();
   int32_t DrawHudOverlay(IDirect3DDevice8* device);
   // The overlay at a given local time "HH:MM:SS" (24-hour).
   int32_t DrawHudOverlayAt(IDirect3DDevice8* device, const char* time);

@@ -64,6 +64,7 @@ int32_t SceneApp::ReadSceneSettings() {
     MessageBoxA(nullptr, kReinstallText, kReinstallCaption, MB_OK);
     std::exit(0);
   }
+  AddSceneArchivesToPrepare();
   return 0;
 }
 

@@ -53,6 +53,9 @@ class SceneApp : public SaverApplication {
   virtual int32_t SetShaderConstants(IDirect3DDevice8* device);
 
   void RestartTimer();
+  // Adds the archives LoadScene reads (the map, the car file, the effects) to the media
+  // prepared ahead of the loading, in the order it reads them.
+  void AddSceneArchivesToPrepare();
   // The mirror and normal passes of a frame, between its clear and its fade overlay.
   void DrawScenePasses(IDirect3DDevice8* device);
   // The driver makes the programs for a frame's states, and uploads the textures and buffers

@@ -6,6 +6,7 @@
 
 #include "app_timer.h"
 #include "car_shader_text.h"
+#include "media_preparation.h"
 #include "media_resource.h"
 #include "scene_app.h"
 
@@ -55,6 +56,15 @@ struct HeapBytes {
 };
 
 }  // namespace
+
+void SceneApp::AddSceneArchivesToPrepare() {
+  MemoryArchive archive;
+  LoadMediaResource(&archive, kMapArchiveId);
+  mediaPreparation.AddArchive(archive, build_values::kPassword473);
+  if (carRecord.Enabled != 0) mediaPreparation.AddArchiveFile(carRecord.Path, build_values::kPasswordCars);
+  LoadMediaResource(&archive, kEffectsArchiveId);
+  mediaPreparation.AddArchive(archive, build_values::kPassword453);
+}
 
 int32_t SceneApp::QueryVertexShaderCaps() {
   if (enumeration.direct3D == nullptr) return E_FAIL;

@@ -1,0 +1,109 @@
+#include "media_preparation.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "d3dx8/prepared_images.h"
+
+MediaPreparation mediaPreparation;
+
+namespace {
+
+// The picture files among the entries: what the loading makes textures of.
+bool IsPictureName(const char* name) {
+  const char* dot = std::strrchr(name, '.');
+  if (dot == nullptr) return false;
+  for (const char* extension : {".jpg", ".jpeg", ".png", ".tga", ".dds", ".bmp"}) {
+    if (_stricmp(dot, extension) == 0) return true;
+  }
+  return false;
+}
+
+// The whole file, or nothing.
+std::vector<unsigned char> ReadWholeFile(const char* path) {
+  std::vector<unsigned char> bytes;
+  const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  const DWORD length = GetFileSize(file, nullptr);
+  DWORD got = 0;
+  if (length != INVALID_FILE_SIZE && length > 0) {
+    bytes.resize(length);
+    if (!ReadFile(file, bytes.data(), length, &got, nullptr) || got != length) bytes.clear();
+  }
+  CloseHandle(file);
+  return bytes;
+}
+
+}  // namespace
+
+void MediaPreparation::AddArchive(const MemoryArchive& archive, const char* password) {
+  if (started_ || jobCount_ == kMaxArchives || archive.data == nullptr) return;
+  Job& job = jobs_[jobCount_++];
+  job = Job{};
+  job.archive = archive;
+  job.archive.offset = 0;
+  job.password = password;
+}
+
+void MediaPreparation::AddArchiveFile(const char* path, const char* password) {
+  if (started_ || jobCount_ == kMaxArchives || path == nullptr || std::strlen(path) >= kPathSize) return;
+  Job& job = jobs_[jobCount_++];
+  job = Job{};
+  std::memcpy(job.path, path, std::strlen(path) + 1);
+  job.password = password;
+}
+
+void MediaPreparation::Start() {
+  if (started_) return;
+  started_ = true;
+  archivesDone_ = 0;
+  for (int i = 0; i < jobCount_; ++i) workers_[i] = std::thread(&MediaPreparation::Prepare, this, i);
+}
+
+void MediaPreparation::Wait() {
+  for (std::thread& worker : workers_) {
+    if (worker.joinable()) worker.join();
+  }
+}
+
+void MediaPreparation::Finish() {
+  Wait();
+  if (started_) {
+    ForgetPreparedArchives();
+    d3dx8::ForgetPreparedImages();
+  }
+  started_ = false;
+  jobCount_ = 0;
+}
+
+void MediaPreparation::Prepare(int index) {
+  const Job& job = jobs_[index];
+  std::vector<unsigned char> file;
+  MemoryArchive archive = job.archive;
+  if (job.path[0] != '\0') {
+    file = ReadWholeFile(job.path);
+    archive = MemoryArchive{file.data(), static_cast<uint32_t>(file.size()), 0};
+  }
+  int kept = 0;
+  {
+    std::unique_lock<std::mutex> turn(turnLock_);
+    turnTaken_.wait(turn, [&] { return archivesDone_ == index; });
+    if (archive.data != nullptr) kept = PrepareArchiveEntries(&archive, job.password);
+    ++archivesDone_;
+    turnTaken_.notify_all();
+  }
+  if (kept == 0) return;
+  ArchiveEntryInfo* entries = nullptr;
+  if (ListArchiveEntries(&archive, &entries) <= 0) return;
+  for (const ArchiveEntryInfo* entry = entries; entry != nullptr; entry = entry->next) {
+    if (!IsPictureName(entry->name)) continue;
+    unsigned char* data = nullptr;
+    uint32_t size = 0;
+    if (ExtractArchiveEntry(&data, &size, entry->name, &archive, job.password) == 1) d3dx8::PrepareImage(data, size);
+    std::free(data);
+  }
+  FreeArchiveList(entries);
+}

@@ -1,0 +1,169 @@
+// Archives and pictures prepared on worker threads while the loading goes on: every entry and
+// every texture comes out as it does without the preparation, whichever thread gets to it
+// first, from archives in memory and in files; a file that is missing changes nothing.
+#include "media_preparation.h"
+
+#include <d3dx8.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "d3dx8/prepared_images.h"
+#include "engine_test_support.h"
+#include "rar20_packer.h"
+
+namespace {
+
+constexpr char kPassword[] = "prep0123";
+
+struct Archive {
+  std::vector<PackEntry> entries;
+  std::vector<uint8_t> bytes;
+};
+
+// A solid archive of three pictures of their own colours and one other entry.
+Archive MakeArchive(uint32_t seed) {
+  Archive archive;
+  const char* names[] = {"Pics\\first.bmp", "Pics\\second.BMP", "model.c3d", "Pics\\third.bmp"};
+  for (uint32_t i = 0; i < 4; ++i) {
+    PackEntry entry;
+    entry.name = names[i];
+    entry.data = i == 2 ? std::vector<uint8_t>(3000, static_cast<uint8_t>(seed))
+                        : MakeBmp(64 + 16 * static_cast<int>(i), 32, 0x102030u * (seed + i + 1));
+    archive.entries.push_back(entry);
+  }
+  PackOptions options;
+  options.solid = true;
+  options.password = kPassword;
+  archive.bytes = PackArchive(archive.entries, options);
+  return archive;
+}
+
+std::vector<uint8_t> ExtractBytes(std::vector<uint8_t>& archiveBytes, const std::string& name) {
+  MemoryArchive view{archiveBytes.data(), static_cast<uint32_t>(archiveBytes.size()), 0};
+  unsigned char* data = nullptr;
+  uint32_t size = 0;
+  std::vector<uint8_t> bytes;
+  if (ExtractArchiveEntry(&data, &size, name.c_str(), &view, kPassword) == 1) bytes.assign(data, data + size);
+  std::free(data);
+  return bytes;
+}
+
+// Level 0 of a texture made from the picture, as 32-bit pixels.
+std::vector<uint32_t> TexturePixels(IDirect3DDevice8* device, const std::vector<uint8_t>& picture) {
+  IDirect3DTexture8* texture = nullptr;
+  std::vector<uint32_t> pixels;
+  if (FAILED(D3DXCreateTextureFromFileInMemory(device, picture.data(), static_cast<UINT>(picture.size()), &texture))) {
+    return pixels;
+  }
+  D3DSURFACE_DESC description{};
+  texture->GetLevelDesc(0, &description);
+  D3DLOCKED_RECT locked{};
+  if (SUCCEEDED(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) {
+    for (UINT y = 0; y < description.Height; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch);
+      pixels.insert(pixels.end(), row, row + description.Width);
+    }
+    texture->UnlockRect(0);
+  }
+  texture->Release();
+  return pixels;
+}
+
+class MediaPreparationTest : public EngineDeviceTest {
+ protected:
+  void SetUp() override {
+    EngineDeviceTest::SetUp();
+    ForgetPreparedArchives();
+    inMemory = MakeArchive(1);
+    inFile = MakeArchive(2);
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    path = std::string(folder) + "halden-preparation-test.car";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(inFile.bytes.data(), 1, inFile.bytes.size(), file);
+    std::fclose(file);
+  }
+  void TearDown() override {
+    mediaPreparation.Finish();
+    DeleteFileA(path.c_str());
+    EngineDeviceTest::TearDown();
+  }
+
+  Archive inMemory, inFile;
+  std::string path;
+};
+
+TEST_F(MediaPreparationTest, EntriesAndTexturesComeOutAsWithout) {
+  // What the archives give without any preparation.
+  std::vector<std::vector<uint8_t>> entries;
+  std::vector<std::vector<uint32_t>> textures;
+  for (Archive* archive : {&inMemory, &inFile}) {
+    for (const PackEntry& entry : archive->entries) {
+      entries.push_back(ExtractBytes(archive->bytes, entry.name));
+      ASSERT_EQ(entries.back(), entry.data) << entry.name;
+      if (entry.name.find("Pics") == 0) textures.push_back(TexturePixels(device, entry.data));
+    }
+  }
+  ForgetPreparedArchives();
+
+  // The same, asked for while the workers run.
+  mediaPreparation.AddArchive(MemoryArchive{inMemory.bytes.data(), static_cast<uint32_t>(inMemory.bytes.size()), 0},
+                              kPassword);
+  mediaPreparation.AddArchiveFile(path.c_str(), kPassword);
+  mediaPreparation.Start();
+  size_t entry = 0, texture = 0;
+  for (Archive* archive : {&inMemory, &inFile}) {
+    for (const PackEntry& packed : archive->entries) {
+      EXPECT_EQ(ExtractBytes(archive->bytes, packed.name), entries[entry++]) << packed.name;
+      if (packed.name.find("Pics") == 0) {
+        EXPECT_EQ(TexturePixels(device, packed.data), textures[texture++]);
+      }
+    }
+  }
+  mediaPreparation.Finish();
+}
+
+TEST_F(MediaPreparationTest, TheWorkersDecodeEveryArchiveAndPicture) {
+  mediaPreparation.AddArchiveFile(path.c_str(), kPassword);
+  mediaPreparation.AddArchive(MemoryArchive{inMemory.bytes.data(), static_cast<uint32_t>(inMemory.bytes.size()), 0},
+                              kPassword);
+  mediaPreparation.Start();
+  mediaPreparation.Wait();
+  // Both archives are kept whole, and every picture waits decoded for its texture.
+  for (Archive* archive : {&inMemory, &inFile}) {
+    MemoryArchive view{archive->bytes.data(), static_cast<uint32_t>(archive->bytes.size()), 0};
+    EXPECT_EQ(PrepareArchiveEntries(&view, kPassword), 4);
+    for (const PackEntry& entry : archive->entries) {
+      d3dx8::Image image;
+      d3dx8::DecodeStatus status = d3dx8::DecodeStatus::Corrupt;
+      EXPECT_EQ(d3dx8::TakePreparedImage(entry.data.data(), entry.data.size(), image, status),
+                entry.name.find("Pics") == 0)
+          << entry.name;
+    }
+  }
+  // Finish forgets what was not used.
+  const PackEntry& unused = inMemory.entries[3];
+  ASSERT_EQ(unused.name, "Pics\\third.bmp");
+  mediaPreparation.Finish();
+  d3dx8::Image image;
+  d3dx8::DecodeStatus status;
+  EXPECT_FALSE(d3dx8::TakePreparedImage(unused.data.data(), unused.data.size(), image, status));
+}
+
+TEST_F(MediaPreparationTest, AMissingFileOrAnOverlongPathChangesNothing) {
+  mediaPreparation.AddArchiveFile("C:\\no such folder\\no such car.car", kPassword);
+  mediaPreparation.AddArchiveFile(std::string(400, 'x').c_str(), kPassword);
+  mediaPreparation.AddArchive(MemoryArchive{}, kPassword);
+  mediaPreparation.AddArchive(MemoryArchive{inMemory.bytes.data(), static_cast<uint32_t>(inMemory.bytes.size()), 0},
+                              "wrong password");
+  mediaPreparation.Start();
+  mediaPreparation.Finish();
+  mediaPreparation.Finish();  // twice, and with nothing started, is harmless
+  EXPECT_EQ(ExtractBytes(inMemory.bytes, "model.c3d"), inMemory.entries[2].data);
+}
+
+}  // namespace
