@@ -54,9 +54,20 @@ TEST_F(PreparedImages, TakenOnceAsDecoded) {
 
   const Bytes copy = file;  // the same bytes elsewhere in memory
   status = DecodeStatus::Corrupt;
-  ASSERT_TRUE(d3dx8::TakePreparedImage(copy.data(), copy.size(), image, status));
+  d3dx8::PreparedLevels levels;
+  ASSERT_TRUE(d3dx8::TakePreparedImage(copy.data(), copy.size(), image, status, &levels));
   EXPECT_EQ(status, DecodeStatus::Ok);
   ExpectSamePicture(image, decoded);
+  // Its levels are those a full chain at its own size with the default filters has.
+  const std::vector<d3dx8::Surface> built =
+      d3dx8::BuildLevels(decoded, 0, 37, 21, d3dx8::FullMipCount(37, 21), d3dx8::kFilterDefault, d3dx8::kFilterDefault);
+  ASSERT_EQ(levels.size(), 1u);
+  ASSERT_EQ(levels[0].size(), built.size());
+  for (std::size_t level = 0; level < built.size(); ++level) {
+    EXPECT_EQ(levels[0][level].width, built[level].width);
+    EXPECT_EQ(levels[0][level].height, built[level].height);
+    EXPECT_EQ(levels[0][level].pixels, built[level].pixels) << level;
+  }
   EXPECT_FALSE(d3dx8::TakePreparedImage(copy.data(), copy.size(), image, status));  // used up
 }
 

@@ -51,22 +51,23 @@ std::vector<uint8_t> ExtractBytes(std::vector<uint8_t>& archiveBytes, const std:
   return bytes;
 }
 
-// Level 0 of a texture made from the picture, as 32-bit pixels.
+// Every level of a texture made from the picture, as 32-bit pixels one level after another.
 std::vector<uint32_t> TexturePixels(IDirect3DDevice8* device, const std::vector<uint8_t>& picture) {
   IDirect3DTexture8* texture = nullptr;
   std::vector<uint32_t> pixels;
   if (FAILED(D3DXCreateTextureFromFileInMemory(device, picture.data(), static_cast<UINT>(picture.size()), &texture))) {
     return pixels;
   }
-  D3DSURFACE_DESC description{};
-  texture->GetLevelDesc(0, &description);
-  D3DLOCKED_RECT locked{};
-  if (SUCCEEDED(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) {
+  for (DWORD level = 0; level < texture->GetLevelCount(); ++level) {
+    D3DSURFACE_DESC description{};
+    texture->GetLevelDesc(level, &description);
+    D3DLOCKED_RECT locked{};
+    if (FAILED(texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY))) continue;
     for (UINT y = 0; y < description.Height; ++y) {
       const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch);
       pixels.insert(pixels.end(), row, row + description.Width);
     }
-    texture->UnlockRect(0);
+    texture->UnlockRect(level);
   }
   texture->Release();
   return pixels;

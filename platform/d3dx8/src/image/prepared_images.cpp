@@ -15,13 +15,17 @@ struct PreparedImage {
   bool decoding = true;
   DecodeStatus status = DecodeStatus::UnknownFormat;
   Image image;
+  PreparedLevels levels;
   std::size_t bytes = 0;  // counted against the budget
 };
 
-std::size_t PixelBytes(const Image& image) {
+std::size_t PixelBytes(const Image& image, const PreparedLevels& levels) {
   std::size_t bytes = 0;
   for (const Surface& surface : image.surfaces) bytes += surface.pixels.size();
   for (const std::vector<std::uint8_t>& blocks : image.compressed) bytes += blocks.size();
+  for (const std::vector<Surface>& face : levels) {
+    for (const Surface& surface : face) bytes += surface.pixels.size();
+  }
   return bytes;
 }
 
@@ -69,21 +73,31 @@ void PrepareImage(const std::uint8_t* data, std::size_t size) {
   }
   Image image;
   const DecodeStatus status = DecodeImage(data, size, image);
+  PreparedLevels levels;
+  if (status == DecodeStatus::Ok) {
+    const std::uint32_t width = image.Width(), height = image.Height();
+    for (std::uint32_t face = 0; face < image.faceCount; ++face) {
+      levels.push_back(
+          BuildLevels(image, face, width, height, FullMipCount(width, height), kFilterDefault, kFilterDefault));
+    }
+  }
   std::lock_guard<std::mutex> hold(store.lock);
-  const std::size_t pixels = PixelBytes(image);
+  const std::size_t pixels = PixelBytes(image, levels);
   entry->decoding = false;
   if (pixels > kPreparedImageBudget - store.bytes) {
     store.Drop(entry);  // too much to hold: decoded again when used
   } else {
     entry->status = status;
     entry->image = std::move(image);
+    entry->levels = std::move(levels);
     entry->bytes += pixels;
     store.bytes += pixels;
   }
   store.decoded.notify_all();
 }
 
-bool TakePreparedImage(const std::uint8_t* data, std::size_t size, Image& image, DecodeStatus& status) {
+bool TakePreparedImage(const std::uint8_t* data, std::size_t size, Image& image, DecodeStatus& status,
+                       PreparedLevels* levels) {
   if (data == nullptr || size == 0) return false;
   PreparedImages& store = Store();
   std::unique_lock<std::mutex> hold(store.lock);
@@ -95,6 +109,7 @@ bool TakePreparedImage(const std::uint8_t* data, std::size_t size, Image& image,
       continue;  // look again: it may have been dropped
     }
     image = std::move(it->image);
+    if (levels != nullptr) *levels = std::move(it->levels);
     status = it->status;
     store.Drop(it);
     return true;

@@ -1,16 +1,17 @@
 // Decoding a picture for a texture, and writing one level into locked texture memory.
 #include <cstring>
 
-#include "d3dx8/prepared_images.h"
 #include "texture_internal.h"
 
 namespace d3dx8 {
 
-HRESULT DecodePicture(const void* data, UINT size, D3DCOLOR colorKey, Image& image, D3DXIMAGE_INFO* info) {
+HRESULT DecodePicture(const void* data, UINT size, D3DCOLOR colorKey, Image& image, D3DXIMAGE_INFO* info,
+                      PreparedLevels* levels) {
   if (data == nullptr || size == 0) return D3DERR_INVALIDCALL;
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   DecodeStatus status = DecodeStatus::Ok;
-  if (!TakePreparedImage(bytes, size, image, status)) status = DecodeImage(bytes, size, image);
+  if (!TakePreparedImage(bytes, size, image, status, levels)) status = DecodeImage(bytes, size, image);
+  if (levels != nullptr && colorKey != 0) levels->clear();
   if (status != DecodeStatus::Ok) return D3DXERR_INVALIDDATA;
   if (info) {
     info->Width = image.Width();

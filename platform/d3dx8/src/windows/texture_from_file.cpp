@@ -26,14 +26,30 @@ const std::vector<std::uint8_t>* RawBlocks(const Image& image, D3DFORMAT format,
   return &image.compressed[face * image.levelCount + level];
 }
 
+// The levels made ahead for a face, when they are the ones this texture takes.
+const std::vector<Surface>* PreparedFor(const PreparedLevels& prepared, UINT face, UINT width, UINT height, UINT levels,
+                                        const TextureRequest& request) {
+  if (face >= prepared.size() || request.filter != kFilterDefault || request.mipFilter != kFilterDefault) {
+    return nullptr;
+  }
+  const std::vector<Surface>& surfaces = prepared[face];
+  if (surfaces.size() != levels || surfaces[0].width != width || surfaces[0].height != height) return nullptr;
+  return &surfaces;
+}
+
 // Fills every face and level of a texture (2D: one face) through its LockRect.
 template <typename Texture, typename LockFunction>
-HRESULT FillTexture(Texture* texture, const Image& image, UINT faces, UINT width, UINT height, UINT levels,
-                    D3DFORMAT format, const TextureRequest& request, LockFunction lockLevel) {
+HRESULT FillTexture(Texture* texture, const Image& image, const PreparedLevels& prepared, UINT faces, UINT width,
+                    UINT height, UINT levels, D3DFORMAT format, const TextureRequest& request, LockFunction lockLevel) {
   for (UINT face = 0; face < faces; ++face) {
     const UINT sourceFace = face < image.faceCount ? face : 0;  // a 2D picture on every cube face
-    const std::vector<Surface> surfaces =
-        BuildLevels(image, sourceFace, width, height, levels, request.filter, request.mipFilter);
+    std::vector<Surface> built;
+    const std::vector<Surface>* ready = PreparedFor(prepared, sourceFace, width, height, levels, request);
+    if (ready == nullptr) {
+      built = BuildLevels(image, sourceFace, width, height, levels, request.filter, request.mipFilter);
+      ready = &built;
+    }
+    const std::vector<Surface>& surfaces = *ready;
     if (surfaces.size() != levels) return E_OUTOFMEMORY;
     for (UINT level = 0; level < levels; ++level) {
       D3DLOCKED_RECT locked{};
@@ -78,7 +94,8 @@ HRESULT MakeTexture(IDirect3DDevice8* device, const void* data, UINT size, const
   *out = nullptr;
   if (device == nullptr) return D3DERR_INVALIDCALL;
   Image image;
-  HRESULT result = DecodePicture(data, size, colorKey, image, info);
+  PreparedLevels prepared;
+  HRESULT result = DecodePicture(data, size, colorKey, image, info, &prepared);
   if (FAILED(result)) return result;
 
   DeviceFacts facts;
@@ -101,12 +118,12 @@ HRESULT MakeTexture(IDirect3DDevice8* device, const void* data, UINT size, const
     Texture* staging = nullptr;
     result = create(device, width, height, levels, 0, format, D3DPOOL_SYSTEMMEM, &staging);
     if (SUCCEEDED(result)) {
-      result = FillTexture(staging, image, faces, width, height, levels, format, request, lockLevel);
+      result = FillTexture(staging, image, prepared, faces, width, height, levels, format, request, lockLevel);
       if (SUCCEEDED(result)) result = device->UpdateTexture(staging, texture);
       staging->Release();
     }
   } else {
-    result = FillTexture(texture, image, faces, width, height, levels, format, request, lockLevel);
+    result = FillTexture(texture, image, prepared, faces, width, height, levels, format, request, lockLevel);
   }
   if (FAILED(result)) {
     texture->Release();

@@ -7,6 +7,7 @@
 
 #include "d3dx8/d3dx_texture.h"
 #include "d3dx8/image.h"
+#include "d3dx8/prepared_images.h"
 
 namespace d3dx8 {
 
@@ -36,8 +37,11 @@ HRESULT ChooseTextureFormat(const DeviceFacts& device, D3DFORMAT requested, Pixe
 void FitTextureSize(const D3DCAPS8& caps, bool cube, UINT pictureWidth, UINT pictureHeight, UINT& width, UINT& height,
                     UINT& levels);
 
-// Decodes a picture, applies the colour key and fills the optional image information.
-HRESULT DecodePicture(const void* data, UINT size, D3DCOLOR colorKey, Image& image, D3DXIMAGE_INFO* info);
+// Decodes a picture (or takes it decoded ahead, with its levels when `levels` is given: they
+// stay empty when none were made, or when a colour key changes the pixels), applies the colour
+// key and fills the optional image information.
+HRESULT DecodePicture(const void* data, UINT size, D3DCOLOR colorKey, Image& image, D3DXIMAGE_INFO* info,
+                      PreparedLevels* levels = nullptr);
 
 // Writes one level into locked memory: the file's own blocks when `raw` is given, else the
 // surface encoded in the format.
