@@ -59,13 +59,31 @@ void MediaPreparation::AddArchiveFile(const char* path, const char* password) {
 void MediaPreparation::Start() {
   if (started_) return;
   started_ = true;
-  archivesDone_ = 0;
-  for (int i = 0; i < jobCount_; ++i) workers_[i] = std::thread(&MediaPreparation::Prepare, this, i);
+  for (bool& walked : walked_) walked = false;
+  for (int i = 0; i < jobCount_; ++i) {
+    starts_[i] = {this, i};
+    workers_[i] = CreateThread(nullptr, 0, RunWorker, &starts_[i], 0, nullptr);
+    if (workers_[i] == nullptr) {
+      // This archive is read by the loading itself; the later workers must not wait for it.
+      std::lock_guard<std::mutex> turn(turnLock_);
+      walked_[i] = true;
+      turnTaken_.notify_all();
+    }
+  }
+}
+
+DWORD WINAPI MediaPreparation::RunWorker(void* start) {
+  const WorkerStart& worker = *static_cast<const WorkerStart*>(start);
+  worker.owner->Prepare(worker.index);
+  return 0;
 }
 
 void MediaPreparation::Wait() {
-  for (std::thread& worker : workers_) {
-    if (worker.joinable()) worker.join();
+  for (HANDLE& worker : workers_) {
+    if (worker == nullptr) continue;
+    WaitForSingleObject(worker, INFINITE);
+    CloseHandle(worker);
+    worker = nullptr;
   }
 }
 
@@ -90,9 +108,14 @@ void MediaPreparation::Prepare(int index) {
   int kept = 0;
   {
     std::unique_lock<std::mutex> turn(turnLock_);
-    turnTaken_.wait(turn, [&] { return archivesDone_ == index; });
+    turnTaken_.wait(turn, [&] {
+      for (int earlier = 0; earlier < index; ++earlier) {
+        if (!walked_[earlier]) return false;
+      }
+      return true;
+    });
     if (archive.data != nullptr) kept = PrepareArchiveEntries(&archive, job.password);
-    ++archivesDone_;
+    walked_[index] = true;
     turnTaken_.notify_all();
   }
   if (kept == 0) return;

@@ -10,9 +10,10 @@
 // not ready yet is waited for or done as it always was. Nothing the user sees changes.
 #pragma once
 
+#include <windows.h>
+
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "archive_reader.h"
 
@@ -31,9 +32,10 @@ class MediaPreparation {
   void AddArchive(const MemoryArchive& archive, const char* password);
   // An archive file, read whole by its worker; a path too long for kPathSize is ignored.
   void AddArchiveFile(const char* path, const char* password);
-  // Starts a worker for each archive added. The archives are decoded one after another in the
-  // order added (the reader takes one archive at a time), so the first added is ready first;
-  // each worker then decodes its archive's pictures alongside the others.
+  // Starts a worker for each archive added (one that cannot be started is left to the loading
+  // itself). The archives are decoded one after another in the order added (the reader takes
+  // one archive at a time), so the first added is ready first; each worker then decodes its
+  // archive's pictures alongside the others.
   void Start();
   // Waits for the workers to end.
   void Wait();
@@ -48,14 +50,19 @@ class MediaPreparation {
     const char* password;
   };
   void Prepare(int index);
+  static DWORD WINAPI RunWorker(void* start);
 
   Job jobs_[kMaxArchives] = {};
   int jobCount_ = 0;
-  std::thread workers_[kMaxArchives];
+  HANDLE workers_[kMaxArchives] = {};
+  struct WorkerStart {
+    MediaPreparation* owner;
+    int index;
+  } starts_[kMaxArchives] = {};
   bool started_ = false;
   std::mutex turnLock_;
   std::condition_variable turnTaken_;
-  int archivesDone_ = 0;  // the workers whose archive is decoded, in the order added
+  bool walked_[kMaxArchives] = {};  // which archives are decoded (or left to the loading)
 };
 
 // The one object of the process.
