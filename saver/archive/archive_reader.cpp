@@ -374,14 +374,12 @@ uint32_t ArchiveReaderState::ReadPackedBytes(unsigned char* destination, uint32_
   return count;
 }
 
-int ExtractArchiveEntry(unsigned char** data, uint32_t* size, const char* entry_name, MemoryArchive* archive,
-                        const char* password) {
-  if (data == nullptr || size == nullptr) return 0;
-  *data = nullptr;
-  *size = 0;
-  if (archive == nullptr || entry_name == nullptr) return 0;
-  const std::lock_guard<std::mutex> lock(g_readerLock);
+namespace {
 
+// One extraction, the reader's lock held by the caller. `kept`, when given, is set to the cache
+// that keeps this archive afterwards (null when none does).
+int ExtractHoldingLock(unsigned char** data, uint32_t* size, const char* entry_name, MemoryArchive* archive,
+                       const char* password, const ArchiveEntryCache** kept) {
   BuildCrcTable();
   CopyString(g_reader.wanted_name, entry_name, sizeof(g_reader.wanted_name));
   g_reader.password[0] = '\0';
@@ -392,15 +390,14 @@ int ExtractArchiveEntry(unsigned char** data, uint32_t* size, const char* entry_
   g_reader.output_size = &written;
 
   const int cached = ExtractFromCache(data, size, *archive);
+  const bool found = cached < 0 && WalkAndExtract();
+  if (kept != nullptr) *kept = g_kept.Holding(archive->data, archive->size, HashPassword(g_reader.password));
+  ZeroPassword();
+  g_reader.output_size = nullptr;
   if (cached >= 0) {
-    ZeroPassword();
-    g_reader.output_size = nullptr;
     archive->offset = 0;
     return cached;
   }
-  const bool found = WalkAndExtract();
-
-  ZeroPassword();
   std::free(g_reader.window);
   g_reader.window = nullptr;
   if (!found) {
@@ -410,32 +407,30 @@ int ExtractArchiveEntry(unsigned char** data, uint32_t* size, const char* entry_
     *size = written;
   }
   g_reader.output = nullptr;
-  g_reader.output_size = nullptr;
   return found ? 1 : 0;
+}
+
+}  // namespace
+
+int ExtractArchiveEntry(unsigned char** data, uint32_t* size, const char* entry_name, MemoryArchive* archive,
+                        const char* password) {
+  if (data == nullptr || size == nullptr) return 0;
+  *data = nullptr;
+  *size = 0;
+  if (archive == nullptr || entry_name == nullptr) return 0;
+  const std::lock_guard<std::mutex> lock(g_readerLock);
+  return ExtractHoldingLock(data, size, entry_name, archive, password, nullptr);
 }
 
 int PrepareArchiveEntries(MemoryArchive* archive, const char* password) {
   if (archive == nullptr || archive->data == nullptr) return 0;
   const std::lock_guard<std::mutex> lock(g_readerLock);
-  BuildCrcTable();
-  g_reader.password[0] = '\0';
-  if (password != nullptr) CopyString(g_reader.password, password, sizeof(g_reader.password));
-  const ArchiveEntryCache* kept = g_kept.Holding(archive->data, archive->size, HashPassword(g_reader.password));
-  if (kept == nullptr) {
-    // A walk for no entry at all: a solid archive is decoded whole on the way, and kept.
-    g_reader.wanted_name[0] = '\0';
-    g_reader.archive = archive;
-    g_reader.output = nullptr;
-    uint32_t written = 0;
-    g_reader.output_size = &written;
-    if (WalkAndExtract()) std::free(g_reader.output);  // an entry without a name
-    std::free(g_reader.window);
-    g_reader.window = nullptr;
-    g_reader.output = nullptr;
-    g_reader.output_size = nullptr;
-    kept = g_kept.Holding(archive->data, archive->size, HashPassword(g_reader.password));
-  }
-  ZeroPassword();
+  // An extraction of no entry at all: a solid archive is decoded whole on the way, and kept.
+  unsigned char* data = nullptr;
+  uint32_t size = 0;
+  const ArchiveEntryCache* kept = nullptr;
+  ExtractHoldingLock(&data, &size, "", archive, password, &kept);
+  std::free(data);  // an entry without a name
   archive->offset = 0;
   return kept != nullptr && kept->Complete() ? kept->EntryCount() : 0;
 }
