@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "d3dx8/prepared_images.h"
+#include "whole_file.h"
 
 MediaPreparation mediaPreparation;
 
@@ -20,21 +21,6 @@ bool IsPictureName(const char* name) {
     if (_stricmp(dot, extension) == 0) return true;
   }
   return false;
-}
-
-// The whole file, or nothing.
-std::vector<unsigned char> ReadWholeFile(const char* path) {
-  std::vector<unsigned char> bytes;
-  const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return bytes;
-  const DWORD length = GetFileSize(file, nullptr);
-  DWORD got = 0;
-  if (length != INVALID_FILE_SIZE && length > 0) {
-    bytes.resize(length);
-    if (!ReadFile(file, bytes.data(), length, &got, nullptr) || got != length) bytes.clear();
-  }
-  CloseHandle(file);
-  return bytes;
 }
 
 }  // namespace
@@ -102,7 +88,7 @@ void MediaPreparation::Prepare(int index) {
   std::vector<unsigned char> file;
   MemoryArchive archive = job.archive;
   if (job.path[0] != '\0') {
-    file = ReadWholeFile(job.path);
+    ReadWholeFile(job.path, file);
     archive = MemoryArchive{file.data(), static_cast<uint32_t>(file.size()), 0};
   }
   int kept = 0;

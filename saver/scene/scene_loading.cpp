@@ -3,12 +3,14 @@
 #include <build_values.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "app_timer.h"
 #include "car_shader_text.h"
 #include "media_preparation.h"
 #include "media_resource.h"
 #include "scene_app.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ constexpr DWORD kCarShaderDeclaration[] = {
     D3DVSD_END(),
 };
 
-// An extracted entry or a file read whole, freed when it goes out of scope.
+// An extracted entry, freed when it goes out of scope.
 struct HeapBytes {
   unsigned char* data = nullptr;
   uint32_t size = 0;
@@ -36,22 +38,6 @@ struct HeapBytes {
   bool Extract(const char* name, MemoryArchive* archive, const char* password) {
     Free();
     return ExtractArchiveEntry(&data, &size, name, archive, password) == 1;
-  }
-  bool ReadFile(const char* path) {
-    Free();
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    const DWORD length = GetFileSize(file, nullptr);
-    bool read = false;
-    if (length != INVALID_FILE_SIZE) {
-      data = static_cast<unsigned char*>(std::malloc(length == 0 ? 1 : length));
-      DWORD got = 0;
-      read = data != nullptr && ::ReadFile(file, data, length, &got, nullptr) && got == length;
-      size = length;
-    }
-    CloseHandle(file);
-    if (!read) Free();
-    return read;
   }
 };
 
@@ -112,14 +98,14 @@ int32_t SceneApp::LoadCar(IDirect3DDevice8* target) {
     return kCarNotLoaded;
   }
   log.WriteLine("Current car enabled!");
-  HeapBytes carFile;
-  if (!carFile.ReadFile(carRecord.Path)) {
+  std::vector<unsigned char> carFile;
+  if (!ReadWholeFile(carRecord.Path, carFile)) {
     log.WriteLine("Cannot read car file!");
     return kCarNotLoaded;
   }
   MemoryArchive carArchive;
-  carArchive.data = carFile.data;
-  carArchive.size = carFile.size;
+  carArchive.data = carFile.data();
+  carArchive.size = static_cast<uint32_t>(carFile.size());
   carArchive.offset = 0;
   ColourFromRegistry(carRecord.Color, 1.0f, carModel.bodyColour);
   ColourFromRegistry(carRecord.WColor, static_cast<float>(carRecord.Transp / 255.0), carModel.windowColour);
