@@ -5,7 +5,8 @@
 //   SetDefaults; ReadSettings (registry); ReadSceneSettings; ReadSaverMode (command line);
 //   log file; Direct3D and its device catalog; ends here when another saver or the old
 //   configurator runs; QueryVertexShaderCaps; ListMonitors; OpenSaverWindows (Preview, Full,
-//   Test); a preview waits for its first paint.
+//   Test); Full and Test start decoding the archives they will load on worker threads
+//   (media_preparation.h); a preview waits for its first paint.
 // RunSaver, by mode:
 //   Configure       starts the configurator (FGEXEC) and ends.
 //   ChangePassword  RunPasswordChange and ends.
@@ -13,8 +14,8 @@
 //     SelectDeviceSettings, then RunSaverLoop:
 //       SetUpPasswordHook; except in a preview (which shows its picture, no device):
 //         CreateRenderDevice (device, gamma ramp) -> SetFixedRenderStates, DrawLoadingScreen;
-//         LoadDigitTextures; LoadScene (draws the loading screen as it goes); OnSceneLoaded;
-//         StartMusic.
+//         LoadDigitTextures; LoadScene (draws the scene once unseen, then fades the loading
+//         screen out); the workers are done with; OnSceneLoaded; StartMusic.
 //       The loop, until WM_QUIT or quitRequested: a waiting message is dispatched
 //       (SaverWindowProc -> SaverMessageHandler -> DefaultWindowProc; saver_messages.cpp),
 //       otherwise StepFrame:

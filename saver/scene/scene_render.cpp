@@ -2,6 +2,7 @@
 #include "scene_app.h"
 
 #include "frame_states.h"
+
 const D3DXVECTOR3 kLampPositions[kLampCount] = {
     D3DXVECTOR3(-8.1f, 2.6f, -4.0f),  D3DXVECTOR3(-8.1f, 2.6f, 4.0f),    D3DXVECTOR3(8.07f, 2.6f, 1.0f),
     D3DXVECTOR3(8.07f, 2.6f, -3.74f), D3DXVECTOR3(5.27f, 2.6f, -6.55f),  D3DXVECTOR3(3.0f, 2.6f, 6.7f),
