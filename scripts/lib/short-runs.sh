@@ -36,23 +36,25 @@ halden_short_bench() {
   halden_check_bench_figures "$log"
 }
 
-# halden_check_shots SHOT...: each shot has content (not blank: the spread of its grey levels)
-# and no two shots are alike (normalised root-mean-square difference).
-halden_check_shots() {
-  local shot other spread difference faults=0
+# halden_check_content WHAT SHOT...: each shot exists and has content (not blank).
+halden_check_content() {
+  local what=$1 shot spread faults=0
+  shift
   for shot in "$@"; do
-    if [ ! -f "$shot" ]; then
-      echo "contact sheet: no shot $shot" >&2
-      faults=$((faults + 1))
-      continue
-    fi
-    spread=$(halden_picture_spread "$shot")
+    spread=$([ -f "$shot" ] && halden_picture_spread "$shot")
     if ! awk -v s="${spread:-0}" 'BEGIN { exit !(s > 0.05) }'; then
-      echo "contact sheet: $(basename "$shot") is blank (grey-level spread ${spread:-none})" >&2
+      echo "$what: $(basename "$shot") is missing or blank (grey-level spread ${spread:-none})" >&2
       faults=$((faults + 1))
     fi
   done
-  [ $faults -eq 0 ] || return 1
+  [ $faults -eq 0 ]
+}
+
+# halden_check_shots SHOT...: each shot has content (not blank: the spread of its grey levels)
+# and no two shots are alike (normalised root-mean-square difference).
+halden_check_shots() {
+  local shot other difference faults=0
+  halden_check_content "contact sheet" "$@" || return 1
   local shots=("$@") i j
   for ((i = 0; i < ${#shots[@]}; i++)); do
     for ((j = i + 1; j < ${#shots[@]}; j++)); do
@@ -80,20 +82,6 @@ halden_short_contact_sheet() {
   fi
   halden_check_shots "$out/car00.png" "$out/car01.png" "$out/static-room.png" &&
     echo "contact sheet: three shots with content, no two alike ($out)"
-}
-
-# halden_check_content WHAT SHOT...: each shot exists and has content (not blank).
-halden_check_content() {
-  local what=$1 shot spread faults=0
-  shift
-  for shot in "$@"; do
-    spread=$([ -f "$shot" ] && halden_picture_spread "$shot")
-    if ! awk -v s="${spread:-0}" 'BEGIN { exit !(s > 0.05) }'; then
-      echo "$what: $(basename "$shot") is missing or blank (grey-level spread ${spread:-none})" >&2
-      faults=$((faults + 1))
-    fi
-  done
-  [ $faults -eq 0 ]
 }
 
 # halden_short_run ROOT: scripts/run as a newcomer runs it without a display: the saver in its
