@@ -22,22 +22,10 @@ CarRecord carSnapshot[kCarCount] = {};
 static_assert(kBuiltInCarCount == kCarCount, "the car table holds one record for each built-in car");
 
 namespace {
-// A switch stored 2/1: 2 sets it on, 1 off, anything else keeps the current value.
-void ApplySwitch(uint32_t stored, uint8_t& field) {
-  if (stored == 2) field = 1;
-  if (stored == 1) field = 0;
-}
-
-void ApplyNumber(uint32_t stored, int32_t& field) {
-  if (stored != 0) field = static_cast<int32_t>(stored);
-}
-
 // A camera value taken only within its range (unsigned comparison).
 void ApplyRange(uint32_t stored, uint32_t low, uint32_t high, int32_t& field) {
   if (stored >= low && stored <= high) field = static_cast<int32_t>(stored);
 }
-
-uint32_t SwitchValue(uint8_t field) { return field != 0 ? 2u : 1u; }
 }  // namespace
 
 const char* BuiltInCarName(int index) { return index >= 0 && index < kBuiltInCarCount ? kBuiltInCars[index].name : ""; }

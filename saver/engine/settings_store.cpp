@@ -5,22 +5,6 @@
 #include "registry_values.h"
 #include "saver_application.h"
 
-namespace {
-// A switch stored 2/1: 2 sets it on, 1 off, anything else keeps the current value.
-template <typename Field>
-void ApplySwitch(uint32_t stored, Field& field) {
-  if (stored == 2) field = 1;
-  if (stored == 1) field = 0;
-}
-
-// A number taken when non-zero.
-void ApplyNumber(uint32_t stored, int32_t& field) {
-  if (stored != 0) field = static_cast<int32_t>(stored);
-}
-
-uint32_t SwitchValue(int32_t field) { return field != 0 ? 2u : 1u; }
-}  // namespace
-
 void SaverApplication::ReadSettings(SaverSettings& target) {
   HKEY key = nullptr;
   if (RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr) ==

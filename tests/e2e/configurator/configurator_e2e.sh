@@ -16,9 +16,8 @@ source "$root/scripts/lib/wine-env.sh"
 source "$root/scripts/lib/install.sh"
 
 # A prefix of the test's own, so that the installation leaves the other tests' registry alone.
-export WINEPREFIX=$build/e2e-configurator-prefix
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export HALDEN_WINEPREFIX=$build/e2e-configurator-prefix
+halden_wine_env "$root"
 export HOME=$build/e2e-configurator-home
 mkdir -p "$HOME" "$shots"
 # No sound device is needed: the audio library's output goes nowhere.
@@ -112,8 +111,8 @@ shot() {
 }
 
 halden_wine_prefix >/dev/null
-wineserver -p >/dev/null 2>&1
-trap 'wineserver -k >/dev/null 2>&1' EXIT
+halden_start_wineserver
+trap halden_stop_wineserver EXIT
 install_system || { echo "FAILED: installation" >&2; exit 1; }
 wine reg delete "$settings_key" /f >/dev/null 2>&1
 # A playlist of three tracks, so that the "Music" tab shows a list.

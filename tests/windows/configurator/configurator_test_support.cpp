@@ -10,6 +10,7 @@
 
 #include <bass_audio.h>
 
+#include "message_pump.h"
 #include "saver_settings.h"
 
 namespace config_test {
@@ -222,6 +223,11 @@ void ConfiguratorTest::TearDown() {
   // The program never closes the audio library; a test hands it over closed to the next one.
   BASS_Free();
   ClearRegistry();
+}
+
+void ConfiguratorTest::CloseForm() {
+  form->Close();
+  DropQuitMessages();
 }
 
 void ConfiguratorTest::Restart() {

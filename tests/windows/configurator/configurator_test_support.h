@@ -57,6 +57,8 @@ class ConfiguratorTest : public ::testing::Test {
   void TearDown() override;
   // Makes the form and runs its start-up.
   TZentraApp& Open();
+  // Closes the form with its window's close, as the title bar's button does.
+  void CloseForm();
   // Back to a program start with a clean registry, for the next case of a table.
   void Restart();
   // The car names of the built-in list.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "forms.h"
+#include "message_pump.h"
 
 #include <commctrl.h>
 
@@ -159,9 +160,7 @@ TEST_F(ControlsTest, EnterPressesTheFocusedButtonEscapeCancelsAltF4Closes) {
   form.HandleMessage(altF4);
   EXPECT_EQ(closes, 1);
   EXPECT_FALSE(IsWindow(form.Handle()));
-  MSG quit;
-  while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-  }
+  DropQuitMessages();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "message_pump.h"
+
 namespace config_test {
 namespace {
 
@@ -198,10 +200,8 @@ TEST_F(StartUpTest, GammaTwoHundredFiftyFiveOkWritesTwoHundredClosingRestoresIt)
   form.reset();
   ResetConfiguratorStore();
   SetUserDword("GmCntrl", 255);
-  Open().Close();
-  MSG quit;
-  while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-  }
+  Open();
+  CloseForm();
   EXPECT_EQ(UserDword("GmCntrl"), 255u);
 }
 
@@ -268,8 +268,7 @@ TEST_F(HandlerTest, ACarNotInstalledIsNamedInTheNotEnabledBoxOnlyWhenTheChoiceCh
   const auto again = AnswerWindow("Not enabled", IDOK, [&] {
     UserSelects(app.spSkinComboBox1, 5);
     Sleep(400);  // time for a box to show, were there one
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    PumpMessages();
   });
   EXPECT_FALSE(again.has_value());
 }

@@ -19,12 +19,6 @@ class StoreTest : public ConfiguratorTest {
     }
     SetMachineFolder(folder);
   }
-  void CloseForm() {
-    form->Close();
-    MSG quit;
-    while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-  }
   std::string folder;
 };
 

@@ -9,3 +9,9 @@ void PumpMessages() {
     DispatchMessageA(&message);
   }
 }
+
+void DropQuitMessages() {
+  MSG quit;
+  while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+}
