@@ -80,6 +80,16 @@ expected_files() {
   } | sort
 }
 
+# run_uninstaller: runs the installation's uninstaller silently. It goes on from a copy of itself,
+# so that it can remove itself: wait for the install folder to go (a minute at most).
+run_uninstaller() {
+  wine "$folder/Uninstall.exe" /S </dev/null >/dev/null 2>&1 || fault "the uninstaller failed (exit code $?)"
+  for _ in $(seq 1 120); do
+    [ -e "$folder" ] || break
+    sleep 0.5
+  done
+}
+
 # check_installation: the per-machine values and the files.
 check_installation() {
   registry_lines "$machine_key" >"$work/registry-actual.txt"
@@ -147,12 +157,7 @@ registry_lines "$user_key" >"$work/user-after-move.txt"
 diff -u "$work/user-before.txt" "$work/user-after-move.txt" >&2 || fault "the move changed the per-user settings"
 
 echo "== 4. uninstall"
-wine "$folder/Uninstall.exe" /S </dev/null >/dev/null 2>&1 || fault "the uninstaller failed (exit code $?)"
-# The uninstaller goes on from a copy of itself, so that it can remove itself: wait for it.
-for _ in $(seq 1 120); do
-  [ -e "$folder" ] || break
-  sleep 0.5
-done
+run_uninstaller
 [ ! -e "$folder" ] || fault "the install folder is still there: $(ls -A "$folder" | tr '\n' ' ')"
 [ ! -e "$syswow64/Orvanta 3D Halden.scr" ] || fault "the .scr is still in the system folder"
 [ ! -e "$syswow64/BASS.dll" ] || fault "BASS.dll is still in the system folder"
@@ -168,11 +173,7 @@ printf 'not ours\n' >"$syswow64/BASS.dll"
 halden_run_setup "$setup" "$folder_windows" || fault "the setup program failed (exit code $?)"
 registry_lines "$shared_dlls" | grep -qix 'HKEY_LOCAL_MACHINE\\.*SharedDLLs|C:\\windows\\system32\\BASS.dll|REG_DWORD|0x2' ||
   fault "the BASS.dll that was there is not counted beside ours"
-wine "$folder/Uninstall.exe" /S </dev/null >/dev/null 2>&1 || fault "the uninstaller failed (exit code $?)"
-for _ in $(seq 1 120); do
-  [ -e "$folder" ] || break
-  sleep 0.5
-done
+run_uninstaller
 [ -f "$syswow64/BASS.dll" ] || fault "the uninstaller removed a BASS.dll that something else counts on"
 registry_lines "$shared_dlls" | grep -qix 'HKEY_LOCAL_MACHINE\\.*SharedDLLs|C:\\windows\\system32\\BASS.dll|REG_DWORD|0x1' ||
   fault "the uninstaller did not give back its count of BASS.dll"

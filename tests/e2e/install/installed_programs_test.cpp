@@ -103,27 +103,14 @@ class InstalledPrograms : public ::testing::Test {
   // The saver's visible window of process `index`, once it is there.
   HWND WaitForSaverWindow(int index) {
     HWND window = nullptr;
-    WaitFor(
-        [&] {
-          const auto windows = SaverWindows(processes_.Id(index));
-          window = windows.empty() ? nullptr : windows.front();
-          return window != nullptr && IsWindowVisible(window);
-        },
-        60);
+    WaitFor(WindowShown(window, kSaverClass, nullptr, processes_.Id(index)), 60);
     return window;
   }
 
   // The configurator from the install folder has been started: its form shows (and is closed).
   static void ExpectConfiguratorStarted() {
     HWND form = nullptr;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          const auto forms = TopLevelWindows(nullptr, kConfiguratorTitle);
-          form = forms.empty() ? nullptr : forms.front();
-          return form != nullptr;
-        },
-        60))
-        << "the configurator was not started";
+    ASSERT_TRUE(WaitFor(WindowAppeared(form, nullptr, kConfiguratorTitle), 60)) << "the configurator was not started";
     PostMessageA(form, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitFor([] { return TopLevelWindows(nullptr, kConfiguratorTitle).empty(); }, 30));
   }
@@ -182,14 +169,7 @@ TEST_F(InstalledPrograms, CarFileRemovedAfterTheInstallation) {
   // The saver tells the user to reinstall and ends, before it opens any window of its own.
   const int saver = StartSaver("/t");
   HWND box = nullptr;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        const auto boxes = TopLevelWindows(nullptr, "Error!!");
-        box = boxes.empty() ? nullptr : boxes.front();
-        return box != nullptr;
-      },
-      60))
-      << "no \"Error!!\" box appeared";
+  ASSERT_TRUE(WaitFor(WindowAppeared(box, nullptr, "Error!!"), 60)) << "no \"Error!!\" box appeared";
   const auto texts = ChildTexts(box);
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Please reinstall the program!"), texts.end());
   EXPECT_TRUE(SaverWindows().empty());
@@ -201,13 +181,7 @@ TEST_F(InstalledPrograms, CarFileRemovedAfterTheInstallation) {
   // The configurator lists the car and, chosen, says it is not enabled.
   const int configurator = Start(InstallFolder() + "\\" + kConfiguratorFile, "");
   HWND form = nullptr;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        const auto forms = TopLevelWindows(nullptr, kConfiguratorTitle);
-        form = forms.empty() ? nullptr : forms.front();
-        return form != nullptr && IsWindowVisible(form);
-      },
-      60));
+  ASSERT_TRUE(WaitFor(WindowShown(form, nullptr, kConfiguratorTitle), 60));
   CarListSearch search{car.name, nullptr};
   EnumChildWindows(form, FindCarList, reinterpret_cast<LPARAM>(&search));
   ASSERT_NE(search.found, nullptr) << "no car list in the configurator; its child windows: " << DescribeChildren(form);
@@ -223,13 +197,7 @@ TEST_F(InstalledPrograms, CarFileRemovedAfterTheInstallation) {
       << "an installed car was called not enabled";
   choose(0);
   HWND warning = nullptr;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        const auto boxes = TopLevelWindows(nullptr, "Not enabled");
-        warning = boxes.empty() ? nullptr : boxes.front();
-        return warning != nullptr;
-      },
-      30))
+  ASSERT_TRUE(WaitFor(WindowAppeared(warning, nullptr, "Not enabled"), 30))
       << "the configurator did not call the car not enabled";
   const auto warningTexts = ChildTexts(warning);
   EXPECT_NE(std::find(warningTexts.begin(), warningTexts.end(), std::string(car.name)), warningTexts.end());

@@ -78,14 +78,7 @@ bool SaverProgram::installed_ = false;
 TEST_F(SaverProgram, TestModeWindowSecondSaverAndKeyS) {
   const int first = StartSaver("/t");
   HWND window = nullptr;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        const auto windows = SaverWindows(ProcessId(first));
-        window = windows.empty() ? nullptr : windows.front();
-        return window != nullptr && IsWindowVisible(window);
-      },
-      60))
-      << "no saver window appeared";
+  ASSERT_TRUE(WaitFor(WindowShown(window, kSaverClass, nullptr, ProcessId(first)), 60)) << "no saver window appeared";
   char title[64] = {};
   GetWindowTextA(window, title, sizeof(title));
   EXPECT_STREQ(title, "Orvanta 3D");
@@ -157,14 +150,7 @@ TEST_F(SaverProgram, PreviewInsideAParentWindow) {
 TEST_F(SaverProgram, FullScreenEndsOnAKeyAndWritesTheSettings) {
   const int saver = StartSaver("/s");
   HWND window = nullptr;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        const auto windows = SaverWindows(ProcessId(saver));
-        window = windows.empty() ? nullptr : windows.front();
-        return window != nullptr && IsWindowVisible(window);
-      },
-      60))
-      << "no saver window appeared";
+  ASSERT_TRUE(WaitFor(WindowShown(window, kSaverClass, nullptr, ProcessId(saver)), 60)) << "no saver window appeared";
   EXPECT_NE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
   EXPECT_NE(GetWindowLongA(window, GWL_STYLE) & WS_POPUP, 0);
   EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);

@@ -48,6 +48,20 @@ std::vector<HWND> TopLevelWindows(const char* className, const char* title, DWOR
 // The saver's windows, of one process when `process` is not 0.
 inline std::vector<HWND> SaverWindows(DWORD process = 0) { return TopLevelWindows(kSaverClass, nullptr, process); }
 
+// Conditions for WaitFor: a top-level window as TopLevelWindows finds it is there (and, for
+// WindowShown, visible). `window` holds the first such window found, shown or not, or nullptr.
+inline auto WindowAppeared(HWND& window, const char* className, const char* title, DWORD process = 0,
+                           bool visible = false) {
+  return [&window, className, title, process, visible] {
+    const auto windows = TopLevelWindows(className, title, process);
+    window = windows.empty() ? nullptr : windows.front();
+    return window != nullptr && (!visible || IsWindowVisible(window));
+  };
+}
+inline auto WindowShown(HWND& window, const char* className, const char* title, DWORD process = 0) {
+  return WindowAppeared(window, className, title, process, true);
+}
+
 std::string WindowText(HWND window);
 
 // The texts of a window's child windows (a message box's text is one of them).
