@@ -24,16 +24,6 @@ Colour FromHex(const char* text, float alpha) {
   return {((v >> 16) & 255) / 255.0f, ((v >> 8) & 255) / 255.0f, (v & 255) / 255.0f, alpha};
 }
 
-bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::uint8_t buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(f);
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,7 +36,7 @@ int main(int argc, char** argv) {
   std::vector<std::uint8_t> bytes;
   C3dModelData car;
   std::string error;
-  if (!ReadBytes(folder + "/car.c3d", bytes) || !ReadC3d(C3dKind::Car, bytes, car, error)) {
+  if (!ReadFile(folder + "/car.c3d", bytes) || !ReadC3d(C3dKind::Car, bytes, car, error)) {
     std::fprintf(stderr, "car_views: cannot read %s/car.c3d: %s\n", folder.c_str(), error.c_str());
     return 1;
   }

@@ -12,9 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -548,10 +546,9 @@ std::vector<UvTriangle> BodyCoordinates(const std::map<std::string, Piece>& piec
 }
 
 std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::vector<std::uint8_t> bytes;
+  ReadFile(path, bytes);
+  return {bytes.begin(), bytes.end()};
 }
 
 }  // namespace

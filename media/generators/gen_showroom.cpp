@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -363,17 +362,10 @@ C3dModelData ToModel(const Showroom& room) {
   return model;
 }
 
-bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
 // Reads the 32-bit uncompressed TGA pictures this content build writes.
 bool ReadTga32(const std::string& path, Image& image) {
   std::vector<std::uint8_t> b;
-  if (!ReadFileBytes(path, b) || b.size() < 18 || b[2] != 2 || b[16] != 32) return false;
+  if (!ReadFile(path, b) || b.size() < 18 || b[2] != 2 || b[16] != 32) return false;
   const int width = b[12] | (b[13] << 8), height = b[14] | (b[15] << 8);
   const bool topDown = (b[17] & 0x20) != 0;
   const size_t start = 18 + b[0];
@@ -451,7 +443,7 @@ int main(int argc, char** argv) {
     const std::string carFolder = argv[3];
     std::vector<std::uint8_t> carBytes;
     C3dModelData car;
-    if (!ReadFileBytes(carFolder + "/car.c3d", carBytes) || !ReadC3d(C3dKind::Car, carBytes, car, error)) {
+    if (!ReadFile(carFolder + "/car.c3d", carBytes) || !ReadC3d(C3dKind::Car, carBytes, car, error)) {
       std::fprintf(stderr, "gen_showroom: cannot read the car in %s: %s\n", carFolder.c_str(), error.c_str());
       return 1;
     }

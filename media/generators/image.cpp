@@ -160,6 +160,13 @@ std::vector<std::uint8_t> EncodePng(const Image& image, bool withAlpha) {
 
 }  // namespace
 
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -386,8 +393,8 @@ bool ReadJpeg(const std::string& path, Image& image) {
 }
 
 bool ReadSgi(const std::string& path, Image& image) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> data;
+  ReadFile(path, data);
   auto be16 = [&](size_t o) { return o + 2 <= data.size() ? (data[o] << 8) | data[o + 1] : 0; };
   auto be32 = [&](size_t o) -> std::uint32_t {
     return o + 4 <= data.size()

@@ -59,6 +59,8 @@ bool ReadPng(const std::string& path, Image& image);
 bool ReadJpeg(const std::string& path, Image& image);
 bool ReadSgi(const std::string& path, Image& image);  // SGI .rgb/.rgba, plain or run-length
 
+// The whole file; false when it cannot be opened.
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes);
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 bool MakeDirectories(const std::string& path);
 
