@@ -362,23 +362,6 @@ C3dModelData ToModel(const Showroom& room) {
   return model;
 }
 
-// Reads the 32-bit uncompressed TGA pictures this content build writes.
-bool ReadTga32(const std::string& path, Image& image) {
-  std::vector<std::uint8_t> b;
-  if (!ReadFile(path, b) || b.size() < 18 || b[2] != 2 || b[16] != 32) return false;
-  const int width = b[12] | (b[13] << 8), height = b[14] | (b[15] << 8);
-  const bool topDown = (b[17] & 0x20) != 0;
-  const size_t start = 18 + b[0];
-  if (b.size() < start + size_t(width) * height * 4) return false;
-  image = Image(width, height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t* p = &b[start + (size_t(topDown ? y : height - 1 - y) * width + x) * 4];
-      image.at(x, y) = {p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f, p[3] / 255.0f};
-    }
-  return true;
-}
-
 // Textures of a car folder, read on demand by entry name (any case).
 class FolderTextures {
  public:
@@ -453,7 +436,7 @@ int main(int argc, char** argv) {
     scene.AddCar(car, [&](const std::string& name) { return carTextures.Get(name); }, {});
     scene.SetEnvironment(faces);
     Image flareSprite;
-    if (ReadTga32(textureFolder + "/FLARE.TGA", flareSprite))
+    if (ReadTga(textureFolder + "/FLARE.TGA", flareSprite))
       scene.SetLamps(std::vector<Vec3>(std::begin(kLamps), std::end(kLamps)), &flareSprite);
     scene.Build();
     // The miniature: the car three-quarters from the front, with lamps and the sign behind it.

@@ -450,4 +450,20 @@ bool ReadSgi(const std::string& path, Image& image) {
   return true;
 }
 
+bool ReadTga(const std::string& path, Image& image) {
+  std::vector<std::uint8_t> b;
+  if (!ReadFile(path, b) || b.size() < 18 || b[2] != 2 || b[16] != 32) return false;
+  const int width = b[12] | (b[13] << 8), height = b[14] | (b[15] << 8);
+  const bool topDown = (b[17] & 0x20) != 0;
+  const size_t start = 18 + b[0];
+  if (b.size() < start + size_t(width) * height * 4) return false;
+  image = Image(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* p = &b[start + (size_t(topDown ? y : height - 1 - y) * width + x) * 4];
+      image.at(x, y) = {p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f, p[3] / 255.0f};
+    }
+  return true;
+}
+
 }  // namespace media
