@@ -5,8 +5,6 @@
 // side, right side, front three-quarters, rear three-quarters, from above, and the front.
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,17 +38,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "car_views: cannot read %s/car.c3d: %s\n", folder.c_str(), error.c_str());
     return 1;
   }
-  std::map<std::string, std::unique_ptr<Image>> textures;
-  auto lookup = [&](const std::string& name) -> const Image* {
-    auto& slot = textures[name];
-    if (!slot) {
-      slot = std::make_unique<Image>();
-      if (!ReadJpeg(folder + "/" + name, *slot) && !ReadPng(folder + "/" + name, *slot)) return nullptr;
-    }
-    return slot.get();
-  };
+  FolderTextures textures(folder);
   SceneRenderer scene;
-  scene.AddCar(car, lookup, {FromHex(argv[2], 1), FromHex(argv[3], 0.6f)});
+  scene.AddCar(car, [&](const std::string& name) { return textures.Get(name); },
+               {FromHex(argv[2], 1), FromHex(argv[3], 0.6f)});
   // A soft studio: light above, darker towards the floor.
   Image faces[6];
   for (int f = 0; f < 6; ++f) {

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -361,26 +360,6 @@ C3dModelData ToModel(const Showroom& room) {
   }
   return model;
 }
-
-// Textures of a car folder, read on demand by entry name (any case).
-class FolderTextures {
- public:
-  explicit FolderTextures(std::string folder) : folder_(std::move(folder)) {}
-  const Image* Get(const std::string& name) {
-    auto found = cache_.find(name);
-    if (found != cache_.end()) return found->second.get();
-    auto image = std::make_unique<Image>();
-    const std::string path = folder_ + "/" + name;
-    const bool ok = ReadJpeg(path, *image) || ReadPng(path, *image);
-    Image* result = ok ? image.get() : nullptr;
-    cache_[name] = ok ? std::move(image) : nullptr;
-    return result;
-  }
-
- private:
-  std::string folder_;
-  std::map<std::string, std::unique_ptr<Image>> cache_;
-};
 
 }  // namespace
 

@@ -5,6 +5,17 @@
 
 namespace media {
 
+const Image* FolderTextures::Get(const std::string& name) {
+  auto found = cache_.find(name);
+  if (found != cache_.end()) return found->second.get();
+  auto image = std::make_unique<Image>();
+  const std::string path = folder_ + "/" + name;
+  const bool ok = ReadJpeg(path, *image) || ReadPng(path, *image);
+  Image* result = ok ? image.get() : nullptr;
+  cache_[name] = ok ? std::move(image) : nullptr;
+  return result;
+}
+
 Vec3 CubeDirection(int face, float x, float y, int size) {
   const float s = (x + 0.5f) / size * 2 - 1, t = (y + 0.5f) / size * 2 - 1;
   switch (face) {
