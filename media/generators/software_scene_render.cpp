@@ -61,7 +61,6 @@ void SceneRenderer::AddModel(const C3dModelData& model, const TextureLookup& tex
     surface.lightMap = material.texture2.empty() || mesh->uv2.empty() ? nullptr : textures(material.texture2);
     surface.colour = {material.r, material.g, material.b, material.a};
     surface.reflectivity = material.reflectivity;
-    if (car && mesh->name == "1body") surface.colour = paint.body;
     if (car && mesh->name.rfind("1body", 0) == 0) surface.colour = paint.body;
     if (car && mesh->name.rfind("wind", 0) == 0) surface.colour = paint.window;
     const int index = static_cast<int>(surfaces_.size());
