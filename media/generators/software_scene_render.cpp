@@ -108,7 +108,8 @@ Colour SceneRenderer::Trace(Vec3 origin, Vec3 direction, int depth) const {
   const Vec3 point = origin + direction * hit.t;
   Colour base = s.colour;
   if (s.texture) {
-    const Colour tex = s.texture->Sample(InterpolateUv(t.uv, hit).u, InterpolateUv(t.uv, hit).v);
+    const Vec2 uv = InterpolateUv(t.uv, hit);
+    const Colour tex = s.texture->Sample(uv.u, uv.v);
     base = {base.r * tex.r, base.g * tex.g, base.b * tex.b, base.a * tex.a};
   }
   if (!s.car) {
