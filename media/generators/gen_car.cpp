@@ -640,6 +640,8 @@ int main(int argc, char** argv) {
     if (mesh.faces.empty()) continue;
     for (Vec3& p : mesh.positions) p.y += ride;
     const std::string texture = addTexture(piece.texture);
+    // What is painted through the skin shows the clean paint, never the source's livery.
+    const std::string painted = texture == "SKIN.JPG" ? "PAINT.JPG" : texture;
     const int n = counters[piece.role]++;
     auto named = [&](const char* base) {
       return n == 0 ? std::string(base) : std::string(base) + "_" + std::to_string(n);
@@ -647,7 +649,7 @@ int main(int argc, char** argv) {
     switch (piece.role) {
       case Role::Body:
         mesh.name = named("1body");
-        mesh.material = material(texture == "SKIN.JPG" ? "PAINT.JPG" : texture, {1, 1, 1, 1}, 0.3f);
+        mesh.material = material(painted, {1, 1, 1, 1}, 0.3f);
         break;
       case Role::Window:
         mesh.name = named("wind");
@@ -665,7 +667,7 @@ int main(int argc, char** argv) {
       case Role::Liner:
         // Through the clean paint too: the cabin in greys, without the livery's colours.
         mesh.name = named(piece.role == Role::Liner ? "liner" : "interior");
-        mesh.material = material(texture == "SKIN.JPG" ? "PAINT.JPG" : texture, {0.62f, 0.62f, 0.66f, 1}, 0);
+        mesh.material = material(painted, {0.62f, 0.62f, 0.66f, 1}, 0);
         break;
       case Role::Trim:
         mesh.name = named("trim");
@@ -678,7 +680,7 @@ int main(int argc, char** argv) {
       case Role::Opening:
         // Dark, through the clean paint's shading: the skin's colours and lettering stay away.
         mesh.name = named("openings");
-        mesh.material = material(texture == "SKIN.JPG" ? "PAINT.JPG" : texture, {0.2f, 0.2f, 0.21f, 1}, 0.04f);
+        mesh.material = material(painted, {0.2f, 0.2f, 0.21f, 1}, 0.04f);
         break;
     }
     if (piece.role == Role::Window) model.meshes.push_back(Reversed(mesh, mesh.name + "_in"));
