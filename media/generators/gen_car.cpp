@@ -328,14 +328,17 @@ void Collect(const Source& source, const aiNode* node, aiMatrix4x4 transform, st
 // of faces turned.
 int TurnFacesOutwards(std::map<std::string, struct Piece>& pieces);
 
+// Turns a face round: its corners in the other order, so that it shows its other side.
+void TurnRound(C3dFace& f) {
+  std::swap(f.p[1], f.p[2]);
+  std::swap(f.t[1], f.t[2]);
+}
+
 // A copy of a mesh with every face turned round, so that thin glass also shows from inside.
 C3dMesh Reversed(const C3dMesh& mesh, const std::string& name) {
   C3dMesh back = mesh;
   back.name = name;
-  for (C3dFace& f : back.faces) {
-    std::swap(f.p[1], f.p[2]);
-    std::swap(f.t[1], f.t[2]);
-  }
+  for (C3dFace& f : back.faces) TurnRound(f);
   for (Vec3& n : back.normals) n = n * -1.0f;
   return back;
 }
@@ -397,8 +400,7 @@ int TurnFacesOutwards(std::map<std::string, Piece>& pieces) {
       for (C3dFace& f : m.faces) {
         const Vec3 a = m.positions[f.p[0]], b = m.positions[f.p[1]], c = m.positions[f.p[2]];
         if (Cross(c - a, b - a).y > 0) {
-          std::swap(f.p[1], f.p[2]);
-          std::swap(f.t[1], f.t[2]);
+          TurnRound(f);
           ++turned;
         }
       }
@@ -408,8 +410,7 @@ int TurnFacesOutwards(std::map<std::string, Piece>& pieces) {
       const Vec3 a = m.positions[f.p[0]], b = m.positions[f.p[1]], c = m.positions[f.p[2]];
       const Vec3 front = Normalised(Cross(c - a, b - a));  // the side a viewer sees it from
       if (openness.Escapes(a, b, c, front * -1.0f) > openness.Escapes(a, b, c, front) + 3) {
-        std::swap(f.p[1], f.p[2]);
-        std::swap(f.t[1], f.t[2]);
+        TurnRound(f);
         ++turned;
       }
     }
