@@ -31,6 +31,20 @@ std::vector<float> Extreme(const std::vector<float>& in, int w, int h, int radiu
   return out;
 }
 
+std::vector<float> LuminanceOf(const Image& skin) {
+  std::vector<float> luminance(static_cast<size_t>(skin.width()) * skin.height());
+  for (int y = 0; y < skin.height(); ++y)
+    for (int x = 0; x < skin.width(); ++x) luminance[y * skin.width() + x] = Luminance(skin.at(x, y));
+  return luminance;
+}
+
+// The closing of the luminance over the width of a panel line: a thin dark line lies where it
+// stands above the luminance.
+std::vector<float> PanelLineClosing(const std::vector<float>& luminance, int w, int h) {
+  const int thin = std::max(1, w / 256);
+  return Extreme(Extreme(luminance, w, h, thin, true), w, h, thin, false);
+}
+
 // Fills the texels under a texture-space triangle (v up, wrapped into the picture).
 void Cover(std::vector<std::uint8_t>& mask, int w, int h, const UvTriangle& t) {
   float px[3], py[3];
@@ -135,13 +149,12 @@ PaintAnalysis AnalysePaint(const Image& skin, const std::vector<UvTriangle>& bod
   if (best >= 0) result.paint = Scale(bins[best].second, 1.0f / bins[best].first);
   const float paintLuminance = Luminance(result.paint);
 
-  std::vector<float> luminance(static_cast<size_t>(w) * h);
+  const std::vector<float> luminance = LuminanceOf(skin);
   std::vector<float> dark(luminance.size());
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const Colour& c = skin.at(x, y);
-      const float l = Luminance(c);
-      luminance[y * w + x] = l;
+      const float l = luminance[y * w + x];
       const float chroma = std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
       // Vents, grilles and openings are drawn near black and grey, well below the paint.
       dark[y * w + x] = l < 0.3f && chroma < 0.12f && l < paintLuminance - 0.15f ? 1.0f : 0.0f;
@@ -151,8 +164,7 @@ PaintAnalysis AnalysePaint(const Image& skin, const std::vector<UvTriangle>& bod
   const std::vector<float> vents = Extreme(Extreme(dark, w, h, solid, false), w, h, solid, true);
 
   // Panel lines: thin dark lines on a lighter ground, a closing's difference.
-  const int thin = std::max(1, w / 256);
-  const std::vector<float> closed = Extreme(Extreme(luminance, w, h, thin, true), w, h, thin, false);
+  const std::vector<float> closed = PanelLineClosing(luminance, w, h);
   std::vector<std::uint8_t> line(luminance.size(), 0);
   // A panel line lies on the paint; outlines of lettering and of a livery's other colours lie
   // on those colours.
@@ -201,11 +213,8 @@ PaintAnalysis AnalysePaint(const Image& skin, const std::vector<UvTriangle>& bod
 
 Image CleanPaint(const Image& skin, const PaintAnalysis& analysis) {
   const int w = skin.width(), h = skin.height();
-  const int thin = std::max(1, w / 256);
-  std::vector<float> luminance(static_cast<size_t>(w) * h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) luminance[y * w + x] = Luminance(skin.at(x, y));
-  const std::vector<float> closed = Extreme(Extreme(luminance, w, h, thin, true), w, h, thin, false);
+  const std::vector<float> luminance = LuminanceOf(skin);
+  const std::vector<float> closed = PanelLineClosing(luminance, w, h);
   Image paint(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {

@@ -5,8 +5,6 @@
 // side, right side, front three-quarters, rear three-quarters, from above, and the front.
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,16 +22,6 @@ Colour FromHex(const char* text, float alpha) {
   return {((v >> 16) & 255) / 255.0f, ((v >> 8) & 255) / 255.0f, (v & 255) / 255.0f, alpha};
 }
 
-bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::uint8_t buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(f);
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,21 +34,14 @@ int main(int argc, char** argv) {
   std::vector<std::uint8_t> bytes;
   C3dModelData car;
   std::string error;
-  if (!ReadBytes(folder + "/car.c3d", bytes) || !ReadC3d(C3dKind::Car, bytes, car, error)) {
+  if (!ReadFile(folder + "/car.c3d", bytes) || !ReadC3d(C3dKind::Car, bytes, car, error)) {
     std::fprintf(stderr, "car_views: cannot read %s/car.c3d: %s\n", folder.c_str(), error.c_str());
     return 1;
   }
-  std::map<std::string, std::unique_ptr<Image>> textures;
-  auto lookup = [&](const std::string& name) -> const Image* {
-    auto& slot = textures[name];
-    if (!slot) {
-      slot = std::make_unique<Image>();
-      if (!ReadJpeg(folder + "/" + name, *slot) && !ReadPng(folder + "/" + name, *slot)) return nullptr;
-    }
-    return slot.get();
-  };
+  FolderTextures textures(folder);
   SceneRenderer scene;
-  scene.AddCar(car, lookup, {FromHex(argv[2], 1), FromHex(argv[3], 0.6f)});
+  scene.AddCar(car, [&](const std::string& name) { return textures.Get(name); },
+               {FromHex(argv[2], 1), FromHex(argv[3], 0.6f)});
   // A soft studio: light above, darker towards the floor.
   Image faces[6];
   for (int f = 0; f < 6; ++f) {

@@ -12,9 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -330,14 +328,17 @@ void Collect(const Source& source, const aiNode* node, aiMatrix4x4 transform, st
 // of faces turned.
 int TurnFacesOutwards(std::map<std::string, struct Piece>& pieces);
 
+// Turns a face round: its corners in the other order, so that it shows its other side.
+void TurnRound(C3dFace& f) {
+  std::swap(f.p[1], f.p[2]);
+  std::swap(f.t[1], f.t[2]);
+}
+
 // A copy of a mesh with every face turned round, so that thin glass also shows from inside.
 C3dMesh Reversed(const C3dMesh& mesh, const std::string& name) {
   C3dMesh back = mesh;
   back.name = name;
-  for (C3dFace& f : back.faces) {
-    std::swap(f.p[1], f.p[2]);
-    std::swap(f.t[1], f.t[2]);
-  }
+  for (C3dFace& f : back.faces) TurnRound(f);
   for (Vec3& n : back.normals) n = n * -1.0f;
   return back;
 }
@@ -399,8 +400,7 @@ int TurnFacesOutwards(std::map<std::string, Piece>& pieces) {
       for (C3dFace& f : m.faces) {
         const Vec3 a = m.positions[f.p[0]], b = m.positions[f.p[1]], c = m.positions[f.p[2]];
         if (Cross(c - a, b - a).y > 0) {
-          std::swap(f.p[1], f.p[2]);
-          std::swap(f.t[1], f.t[2]);
+          TurnRound(f);
           ++turned;
         }
       }
@@ -410,8 +410,7 @@ int TurnFacesOutwards(std::map<std::string, Piece>& pieces) {
       const Vec3 a = m.positions[f.p[0]], b = m.positions[f.p[1]], c = m.positions[f.p[2]];
       const Vec3 front = Normalised(Cross(c - a, b - a));  // the side a viewer sees it from
       if (openness.Escapes(a, b, c, front * -1.0f) > openness.Escapes(a, b, c, front) + 3) {
-        std::swap(f.p[1], f.p[2]);
-        std::swap(f.t[1], f.t[2]);
+        TurnRound(f);
         ++turned;
       }
     }
@@ -548,10 +547,9 @@ std::vector<UvTriangle> BodyCoordinates(const std::map<std::string, Piece>& piec
 }
 
 std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::vector<std::uint8_t> bytes;
+  ReadFile(path, bytes);
+  return {bytes.begin(), bytes.end()};
 }
 
 }  // namespace
@@ -643,6 +641,8 @@ int main(int argc, char** argv) {
     if (mesh.faces.empty()) continue;
     for (Vec3& p : mesh.positions) p.y += ride;
     const std::string texture = addTexture(piece.texture);
+    // What is painted through the skin shows the clean paint, never the source's livery.
+    const std::string painted = texture == "SKIN.JPG" ? "PAINT.JPG" : texture;
     const int n = counters[piece.role]++;
     auto named = [&](const char* base) {
       return n == 0 ? std::string(base) : std::string(base) + "_" + std::to_string(n);
@@ -650,7 +650,7 @@ int main(int argc, char** argv) {
     switch (piece.role) {
       case Role::Body:
         mesh.name = named("1body");
-        mesh.material = material(texture == "SKIN.JPG" ? "PAINT.JPG" : texture, {1, 1, 1, 1}, 0.3f);
+        mesh.material = material(painted, {1, 1, 1, 1}, 0.3f);
         break;
       case Role::Window:
         mesh.name = named("wind");
@@ -668,7 +668,7 @@ int main(int argc, char** argv) {
       case Role::Liner:
         // Through the clean paint too: the cabin in greys, without the livery's colours.
         mesh.name = named(piece.role == Role::Liner ? "liner" : "interior");
-        mesh.material = material(texture == "SKIN.JPG" ? "PAINT.JPG" : texture, {0.62f, 0.62f, 0.66f, 1}, 0);
+        mesh.material = material(painted, {0.62f, 0.62f, 0.66f, 1}, 0);
         break;
       case Role::Trim:
         mesh.name = named("trim");
@@ -681,7 +681,7 @@ int main(int argc, char** argv) {
       case Role::Opening:
         // Dark, through the clean paint's shading: the skin's colours and lettering stay away.
         mesh.name = named("openings");
-        mesh.material = material(texture == "SKIN.JPG" ? "PAINT.JPG" : texture, {0.2f, 0.2f, 0.21f, 1}, 0.04f);
+        mesh.material = material(painted, {0.2f, 0.2f, 0.21f, 1}, 0.04f);
         break;
     }
     if (piece.role == Role::Window) model.meshes.push_back(Reversed(mesh, mesh.name + "_in"));

@@ -7,9 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -363,50 +361,6 @@ C3dModelData ToModel(const Showroom& room) {
   return model;
 }
 
-bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
-// Reads the 32-bit uncompressed TGA pictures this content build writes.
-bool ReadTga32(const std::string& path, Image& image) {
-  std::vector<std::uint8_t> b;
-  if (!ReadFileBytes(path, b) || b.size() < 18 || b[2] != 2 || b[16] != 32) return false;
-  const int width = b[12] | (b[13] << 8), height = b[14] | (b[15] << 8);
-  const bool topDown = (b[17] & 0x20) != 0;
-  const size_t start = 18 + b[0];
-  if (b.size() < start + size_t(width) * height * 4) return false;
-  image = Image(width, height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t* p = &b[start + (size_t(topDown ? y : height - 1 - y) * width + x) * 4];
-      image.at(x, y) = {p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f, p[3] / 255.0f};
-    }
-  return true;
-}
-
-// Textures of a car folder, read on demand by entry name (any case).
-class FolderTextures {
- public:
-  explicit FolderTextures(std::string folder) : folder_(std::move(folder)) {}
-  const Image* Get(const std::string& name) {
-    auto found = cache_.find(name);
-    if (found != cache_.end()) return found->second.get();
-    auto image = std::make_unique<Image>();
-    const std::string path = folder_ + "/" + name;
-    const bool ok = ReadJpeg(path, *image) || ReadPng(path, *image);
-    Image* result = ok ? image.get() : nullptr;
-    cache_[name] = ok ? std::move(image) : nullptr;
-    return result;
-  }
-
- private:
-  std::string folder_;
-  std::map<std::string, std::unique_ptr<Image>> cache_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -451,7 +405,7 @@ int main(int argc, char** argv) {
     const std::string carFolder = argv[3];
     std::vector<std::uint8_t> carBytes;
     C3dModelData car;
-    if (!ReadFileBytes(carFolder + "/car.c3d", carBytes) || !ReadC3d(C3dKind::Car, carBytes, car, error)) {
+    if (!ReadFile(carFolder + "/car.c3d", carBytes) || !ReadC3d(C3dKind::Car, carBytes, car, error)) {
       std::fprintf(stderr, "gen_showroom: cannot read the car in %s: %s\n", carFolder.c_str(), error.c_str());
       return 1;
     }
@@ -461,7 +415,7 @@ int main(int argc, char** argv) {
     scene.AddCar(car, [&](const std::string& name) { return carTextures.Get(name); }, {});
     scene.SetEnvironment(faces);
     Image flareSprite;
-    if (ReadTga32(textureFolder + "/FLARE.TGA", flareSprite))
+    if (ReadTga(textureFolder + "/FLARE.TGA", flareSprite))
       scene.SetLamps(std::vector<Vec3>(std::begin(kLamps), std::end(kLamps)), &flareSprite);
     scene.Build();
     // The miniature: the car three-quarters from the front, with lamps and the sign behind it.

@@ -160,6 +160,13 @@ std::vector<std::uint8_t> EncodePng(const Image& image, bool withAlpha) {
 
 }  // namespace
 
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -386,8 +393,8 @@ bool ReadJpeg(const std::string& path, Image& image) {
 }
 
 bool ReadSgi(const std::string& path, Image& image) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> data;
+  ReadFile(path, data);
   auto be16 = [&](size_t o) { return o + 2 <= data.size() ? (data[o] << 8) | data[o + 1] : 0; };
   auto be32 = [&](size_t o) -> std::uint32_t {
     return o + 4 <= data.size()
@@ -439,6 +446,22 @@ bool ReadSgi(const std::string& path, Image& image) {
       else
         col = {plane(0), plane(0), plane(0), channels == 2 ? plane(1) : 1.0f};
       image.at(x, y) = col;
+    }
+  return true;
+}
+
+bool ReadTga(const std::string& path, Image& image) {
+  std::vector<std::uint8_t> b;
+  if (!ReadFile(path, b) || b.size() < 18 || b[2] != 2 || b[16] != 32) return false;
+  const int width = b[12] | (b[13] << 8), height = b[14] | (b[15] << 8);
+  const bool topDown = (b[17] & 0x20) != 0;
+  const size_t start = 18 + b[0];
+  if (b.size() < start + size_t(width) * height * 4) return false;
+  image = Image(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* p = &b[start + (size_t(topDown ? y : height - 1 - y) * width + x) * 4];
+      image.at(x, y) = {p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f, p[3] / 255.0f};
     }
   return true;
 }

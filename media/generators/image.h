@@ -58,7 +58,10 @@ bool WriteIco(const std::vector<Image>& sizes, const std::string& path);
 bool ReadPng(const std::string& path, Image& image);
 bool ReadJpeg(const std::string& path, Image& image);
 bool ReadSgi(const std::string& path, Image& image);  // SGI .rgb/.rgba, plain or run-length
+bool ReadTga(const std::string& path, Image& image);  // 32-bit uncompressed, as WriteTga writes it
 
+// The whole file; false when it cannot be opened.
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes);
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 bool MakeDirectories(const std::string& path);
 

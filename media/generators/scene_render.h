@@ -3,7 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "c3d.h"
@@ -13,6 +16,18 @@
 namespace media {
 
 using TextureLookup = std::function<const Image*(const std::string& name)>;
+
+// The textures of a model's folder (a generated car's), read on demand by entry name, JPEG or
+// PNG, and kept; null for one that cannot be read.
+class FolderTextures {
+ public:
+  explicit FolderTextures(std::string folder) : folder_(std::move(folder)) {}
+  const Image* Get(const std::string& name);
+
+ private:
+  std::string folder_;
+  std::map<std::string, std::unique_ptr<Image>> cache_;
+};
 
 struct CarPaint {
   Colour body{0.66f, 0.08f, 0.11f, 1};

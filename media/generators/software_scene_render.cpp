@@ -5,6 +5,17 @@
 
 namespace media {
 
+const Image* FolderTextures::Get(const std::string& name) {
+  auto found = cache_.find(name);
+  if (found != cache_.end()) return found->second.get();
+  auto image = std::make_unique<Image>();
+  const std::string path = folder_ + "/" + name;
+  const bool ok = ReadJpeg(path, *image) || ReadPng(path, *image);
+  Image* result = ok ? image.get() : nullptr;
+  cache_[name] = ok ? std::move(image) : nullptr;
+  return result;
+}
+
 Vec3 CubeDirection(int face, float x, float y, int size) {
   const float s = (x + 0.5f) / size * 2 - 1, t = (y + 0.5f) / size * 2 - 1;
   switch (face) {
@@ -50,7 +61,6 @@ void SceneRenderer::AddModel(const C3dModelData& model, const TextureLookup& tex
     surface.lightMap = material.texture2.empty() || mesh->uv2.empty() ? nullptr : textures(material.texture2);
     surface.colour = {material.r, material.g, material.b, material.a};
     surface.reflectivity = material.reflectivity;
-    if (car && mesh->name == "1body") surface.colour = paint.body;
     if (car && mesh->name.rfind("1body", 0) == 0) surface.colour = paint.body;
     if (car && mesh->name.rfind("wind", 0) == 0) surface.colour = paint.window;
     const int index = static_cast<int>(surfaces_.size());
@@ -98,7 +108,8 @@ Colour SceneRenderer::Trace(Vec3 origin, Vec3 direction, int depth) const {
   const Vec3 point = origin + direction * hit.t;
   Colour base = s.colour;
   if (s.texture) {
-    const Colour tex = s.texture->Sample(InterpolateUv(t.uv, hit).u, InterpolateUv(t.uv, hit).v);
+    const Vec2 uv = InterpolateUv(t.uv, hit);
+    const Colour tex = s.texture->Sample(uv.u, uv.v);
     base = {base.r * tex.r, base.g * tex.g, base.b * tex.b, base.a * tex.a};
   }
   if (!s.car) {

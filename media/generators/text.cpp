@@ -12,6 +12,14 @@ namespace {
 
 FT_Face AsFace(void* face) { return static_cast<FT_Face>(face); }
 
+// The kerning between two glyphs at the face's current size, in pixels; none before the first glyph.
+float Kerning(FT_Face face, FT_UInt previous, FT_UInt index) {
+  if (!previous || !FT_HAS_KERNING(face)) return 0;
+  FT_Vector kerning;
+  FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &kerning);
+  return kerning.x / 64.0f;
+}
+
 }  // namespace
 
 std::string FontPath(const std::string& fileName) { return "/usr/share/fonts/truetype/dejavu/" + fileName; }
@@ -41,11 +49,7 @@ float Font::Measure(const std::string& text, float pixelSize) const {
   FT_UInt previous = 0;
   for (unsigned char ch : text) {
     const FT_UInt index = FT_Get_Char_Index(face, ch);
-    if (previous && FT_HAS_KERNING(face)) {
-      FT_Vector kerning;
-      FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &kerning);
-      width += kerning.x / 64.0f;
-    }
+    width += Kerning(face, previous, index);
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0) width += face->glyph->advance.x / 64.0f;
     previous = index;
   }
@@ -69,11 +73,7 @@ void Font::Draw(Image& image, const std::string& text, float x, float baseline, 
   FT_UInt previous = 0;
   for (unsigned char ch : text) {
     const FT_UInt index = FT_Get_Char_Index(face, ch);
-    if (previous && FT_HAS_KERNING(face)) {
-      FT_Vector kerning;
-      FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &kerning);
-      penX += kerning.x / 64.0f;
-    }
+    penX += Kerning(face, previous, index);
     previous = index;
     // Place the outline at the fractional pen position so spacing stays even.
     FT_Vector shift{static_cast<FT_Pos>(std::lround((penX - std::floor(penX)) * 64)),
