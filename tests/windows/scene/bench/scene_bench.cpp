@@ -63,9 +63,10 @@ enum class Phase { Scene, Empty, Update, Mirror, Map, Flares, Smoke, Car, Fade, 
 constexpr const char* kPassNames[] = {"mirror pass", "map", "flares", "smoke", "car", "fade", "overlay"};
 constexpr int kPassCount = 7;
 
-// Frames are also timed in batches of this many: the best batch is the figure least disturbed
-// by other work on the machine.
+// Frames are also timed in batches of this many (or of all the frames measured, when fewer):
+// the best batch is the figure least disturbed by other work on the machine.
 constexpr int kBatchFrames = 30;
+int BatchFrames(int measured) { return measured < kBatchFrames ? measured : kBatchFrames; }
 
 struct PhaseFigures {
   double frameSeconds = 0.0;
@@ -350,7 +351,7 @@ class BenchScene : public SceneApp {
       batchStart_ = start_;
       bestBatch_ = 1e9;
       countsAtStart_ = counter_->counts;
-    } else if (frames_ > warmUp && (frames_ - warmUp) % kBatchFrames == 0) {
+    } else if (frames_ > warmUp && (frames_ - warmUp) % BatchFrames(measured) == 0) {
       const double now = Now();
       if (now - batchStart_ < bestBatch_) bestBatch_ = now - batchStart_;
       batchStart_ = now;
@@ -358,7 +359,7 @@ class BenchScene : public SceneApp {
     if (frames_ == warmUp + measured) {
       PhaseFigures& figures = phases_[static_cast<int>(phase_)];
       figures.frameSeconds = (Now() - start_) / measured;
-      figures.bestBatchSeconds = bestBatch_ / kBatchFrames;
+      figures.bestBatchSeconds = bestBatch_ / BatchFrames(measured);
       figures.counts = PerFrame(countsAtStart_, counter_->counts, measured);
       frames_ = 0;
       phase_ = static_cast<Phase>(static_cast<int>(phase_) + 1);
@@ -607,8 +608,8 @@ class BenchScene : public SceneApp {
     std::fprintf(out, "\nscene frame: %.3f ms (%d frames)\n", ms(scene.frameSeconds), kMeasuredFrames);
     std::fprintf(out, "empty frame: %.3f ms (%d frames)\n", ms(empty.frameSeconds), kMeasuredFrames);
     std::fprintf(out, "ratio scene / empty: %.2f\n", scene.frameSeconds / empty.frameSeconds);
-    std::fprintf(out, "best batch of %d frames: scene %.3f ms, empty %.3f ms, ratio %.2f\n", kBatchFrames,
-                 ms(scene.bestBatchSeconds), ms(empty.bestBatchSeconds),
+    std::fprintf(out, "best batch of %d frames: scene %.3f ms, empty %.3f ms, ratio %.2f\n",
+                 BatchFrames(kMeasuredFrames), ms(scene.bestBatchSeconds), ms(empty.bestBatchSeconds),
                  scene.bestBatchSeconds / empty.bestBatchSeconds);
     std::fprintf(out,
                  "\nframe parts (ms; the best batch of frames with the part alone less that of frames with the\n"
