@@ -100,7 +100,7 @@ uint64_t PositionOf(const Stream& stream) {
 // Opens the decoder of a file from copies of its first and last bytes, read apart from its
 // mapping: opening a long MP3 reads a few kilobytes of it. The start holds an MP3's ID3v2 tag
 // and the first stretch after it; when no frame is found there, the whole stretch that is
-// searched is read.
+// searched is read (with the bytes that decide a candidate at its end).
 std::unique_ptr<PcmDecoder> OpenFileDecoder(const MappedFile& file, uint64_t offset, std::span<const uint8_t> bytes,
                                             DecoderError& error) {
   constexpr size_t kFirstRead = 16 * 1024;
@@ -115,7 +115,7 @@ std::unique_ptr<PcmDecoder> OpenFileDecoder(const MappedFile& file, uint64_t off
   }
   const std::vector<uint8_t> tail = tailOf();
   auto decoder = OpenDecoder({bytes, head, tail}, error);
-  const uint64_t searched = std::min<uint64_t>(bytes.size(), tagEnd + kMp3SearchWindow);
+  const uint64_t searched = std::min<uint64_t>(bytes.size(), tagEnd + kMp3SearchWindow + kMp3FrameCheckBytes);
   if (!decoder && head.size() < searched) {
     head = file.Read(offset, size_t(searched));
     decoder = OpenDecoder({bytes, head, tail}, error);

@@ -21,17 +21,22 @@ size_t SkipId3v2(std::span<const uint8_t> bytes) {
   return end <= bytes.size() ? size_t(end) : bytes.size();
 }
 
-// A frame at offset that is followed by another frame of the same stream, or by the end.
-bool IsAnchoredFrame(std::span<const uint8_t> bytes, size_t offset, Mp3FrameHeader& header) {
-  const auto here = ParseMp3FrameHeader(bytes.subspan(offset));
-  if (!here || here->frameBytes > bytes.size() - offset) return false;
+enum class Anchor { Yes, No, Unknown };
+
+// Whether the frame at offset in the file's start `head` is followed by another frame of the
+// same stream, or by the file's end; Unknown when the bytes that decide it lie past `head`.
+Anchor IsAnchoredFrame(std::span<const uint8_t> head, uint64_t fileSize, size_t offset, Mp3FrameHeader& header) {
+  const auto here = ParseMp3FrameHeader(head.subspan(offset));
+  if (!here || here->frameBytes > fileSize - offset) return Anchor::No;
   const size_t next = offset + here->frameBytes;
-  if (bytes.size() - next >= 4) {
-    const auto following = ParseMp3FrameHeader(bytes.subspan(next));
-    if (!following || !SameStream(*here, *following)) return false;
+  if (next > head.size()) return Anchor::Unknown;  // the frame itself is read for its count header
+  if (fileSize - next >= 4) {
+    if (head.size() - next < 4) return Anchor::Unknown;
+    const auto following = ParseMp3FrameHeader(head.subspan(next));
+    if (!following || !SameStream(*here, *following)) return Anchor::No;
   }
   header = *here;
-  return true;
+  return Anchor::Yes;
 }
 
 uint32_t ReadBigEndian32(const uint8_t* p) {
@@ -90,8 +95,13 @@ std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> head, uint64_t f
   size_t offset = SkipId3v2(head);
   const size_t searchEnd = offset + std::min(kMp3SearchWindow, head.size() - offset);
   Mp3FrameHeader header;
-  while (offset < searchEnd && head.size() - offset >= 4 && !IsAnchoredFrame(head, offset, header)) ++offset;
-  if (offset >= searchEnd || head.size() - offset < 4) return std::nullopt;
+  Anchor anchor = Anchor::No;
+  while (offset < searchEnd && head.size() - offset >= 4 &&
+         (anchor = IsAnchoredFrame(head, fileSize, offset, header)) == Anchor::No) {
+    ++offset;
+  }
+  // A candidate that the bytes read cannot decide ends the search: the caller reads further.
+  if (anchor != Anchor::Yes) return std::nullopt;
   layout.first = header;
   layout.dataBegin = offset;
   layout.dataEnd = size_t(std::min<uint64_t>(fileSize, SIZE_MAX));

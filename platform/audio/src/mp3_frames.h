@@ -31,6 +31,9 @@ struct Mp3Layout {
 
 // How far past an ID3v2 tag the first frame is looked for.
 inline constexpr size_t kMp3SearchWindow = 1024 * 1024;
+// The longest Layer III frame (320 kbit/s at 32 kHz, padded) and the header after it: how far
+// past a candidate for the first frame the bytes that decide it go.
+inline constexpr size_t kMp3FrameCheckBytes = 1441 + 4;
 
 // What opening a stream needs, read from the start of the file and its last 128 bytes only:
 // skips an ID3v2 tag, finds the first frame (one whose successor is also a frame of the same
@@ -39,7 +42,9 @@ inline constexpr size_t kMp3SearchWindow = 1024 * 1024;
 // a header the count is the frame data's size divided by the first frame's mean size, exact for
 // a file of constant bit rate. Nothing when no frame is found.
 // `head` is the file's start (the search ends with it), `tail` its last bytes (up to 128),
-// `fileSize` its whole size.
+// `fileSize` its whole size. A search that meets a candidate whose frame or successor lies past
+// `head` (in the file) stops there with nothing: the caller reads further and asks again, and
+// the frame found is then the one that the whole file gives.
 std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> head, uint64_t fileSize, std::span<const uint8_t> tail);
 // The same for a whole file in memory.
 std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> bytes);

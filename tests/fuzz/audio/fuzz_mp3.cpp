@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the MP3 frame header parser and to the layout reader, checking that
-// the layout stays inside the file and describes the frame it starts with.
+// the layout stays inside the file and describes the frame it starts with, and that a layout
+// read from the file's start alone finds the frame that the whole file gives, or nothing.
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (const auto header = audio::ParseMp3FrameHeader(file)) {
     if (header->frameBytes < 4 || header->channels < 1 || header->channels > 2) __builtin_trap();
   }
+  const auto layout = audio::ReadMp3Layout(file);
   // The same file read as the library reads it: a first stretch only, and its last bytes.
   if (size > 2) {
     const size_t headLength = data[0] * size_t(data[1]) % size;
@@ -22,9 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (partial->dataBegin >= partial->dataEnd || partial->dataEnd > size || partial->dataBegin >= headLength) {
         __builtin_trap();
       }
+      if (!layout || partial->dataBegin != layout->dataBegin || partial->frameCount != layout->frameCount) {
+        __builtin_trap();
+      }
     }
   }
-  const auto layout = audio::ReadMp3Layout(file);
   if (!layout) return 0;
   if (layout->dataBegin >= layout->dataEnd || layout->dataEnd > file.size()) __builtin_trap();
   if (layout->frameCount == 0) __builtin_trap();

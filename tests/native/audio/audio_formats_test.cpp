@@ -173,6 +173,49 @@ TEST(Mp3Layout, OtherBytes) {
   EXPECT_TRUE(ReadMp3Layout(early).has_value());
 }
 
+// The library reads a first stretch of a file and reads further when that is not enough: what
+// is found in a stretch is what the whole file gives, or nothing.
+TEST(Mp3Layout, AFirstStretchGivesTheWholeFilesFirstFrameOrNothing) {
+  constexpr size_t kStretch = 16 * 1024;
+  constexpr size_t kAudioBegin = 20000;
+  struct Case {
+    const char* label;
+    size_t falseSync;  // where a lone frame header lies in the junk before the audio
+  };
+  const Case cases[] = {
+      {"a lone header whose frame crosses the stretch's end", kStretch - 200},
+      {"a lone header whose successor's header crosses the stretch's end", kStretch - 417 - 2},
+      {"a lone header whose frame ends with the stretch", kStretch - 417},
+      {"a lone header well inside the stretch", kStretch - 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Bytes file(kAudioBegin, 'x');
+    const Bytes header = {0xFF, 0xFB, 0x90, 0x00};
+    std::copy(header.begin(), header.end(), file.begin() + c.falseSync);
+    AppendConstantBitRate(file, 300);
+    const auto whole = ReadMp3Layout(file);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(whole->dataBegin, kAudioBegin);
+    EXPECT_EQ(whole->frameCount, 300u);
+    const std::span<const uint8_t> bytes(file);
+    const auto partial = ReadMp3Layout(bytes.first(kStretch), file.size(), bytes.last(128));
+    if (partial.has_value()) {
+      EXPECT_EQ(partial->dataBegin, whole->dataBegin);
+      EXPECT_EQ(partial->frameCount, whole->frameCount);
+    }
+  }
+  // A first frame that the stretch cuts off is found once the stretch is long enough.
+  Bytes file(kStretch - 100, 'x');
+  AppendConstantBitRate(file, 50);
+  const std::span<const uint8_t> bytes(file);
+  EXPECT_FALSE(ReadMp3Layout(bytes.first(kStretch), file.size(), bytes.last(128)).has_value());
+  const auto longer = ReadMp3Layout(bytes.first(kStretch + 417 + 4), file.size(), bytes.last(128));
+  ASSERT_TRUE(longer.has_value());
+  EXPECT_EQ(longer->dataBegin, kStretch - 100);
+  EXPECT_EQ(longer->frameCount, 50u);
+}
+
 // A file in memory whose pages are unreadable but for the first four and the last two: reading
 // them ends the test program.
 class GuardedFile {
