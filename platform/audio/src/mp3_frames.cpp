@@ -93,11 +93,9 @@ std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> head, uint64_t f
   if (head.size() > fileSize || tail.size() > 128 || tail.size() > fileSize) return std::nullopt;
   Mp3Layout layout;
   size_t offset = SkipId3v2(head);
-  const size_t searchEnd = offset + std::min(kMp3SearchWindow, head.size() - offset);
   Mp3FrameHeader header;
   Anchor anchor = Anchor::No;
-  while (offset < searchEnd && head.size() - offset >= 4 &&
-         (anchor = IsAnchoredFrame(head, fileSize, offset, header)) == Anchor::No) {
+  while (head.size() - offset >= 4 && (anchor = IsAnchoredFrame(head, fileSize, offset, header)) == Anchor::No) {
     ++offset;
   }
   // A candidate that the bytes read cannot decide ends the search: the caller reads further.
@@ -128,14 +126,16 @@ std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> bytes) {
 }
 
 uint64_t Mp3TagEnd(std::span<const uint8_t> head) {
-  if (head.size() < 10 || head[0] != 'I' || head[1] != 'D' || head[2] != '3') return 0;
-  for (int i = 6; i < 10; ++i) {
-    if (head[i] & 0x80) return 0;
+  uint64_t end = 0;
+  while (head.size() - end >= 10) {
+    const uint8_t* tag = head.data() + end;
+    if (tag[0] != 'I' || tag[1] != 'D' || tag[2] != '3') break;
+    if ((tag[6] | tag[7] | tag[8] | tag[9]) & 0x80) break;
+    end += ((uint64_t(tag[6]) << 21) | (uint64_t(tag[7]) << 14) | (uint64_t(tag[8]) << 7) | tag[9]) + 10;
+    if (tag[5] & 0x10) end += 10;  // footer
+    if (end > head.size()) break;
   }
-  uint64_t size = (uint64_t(head[6]) << 21) | (uint64_t(head[7]) << 14) | (uint64_t(head[8]) << 7) | head[9];
-  size += 10;
-  if (head[5] & 0x10) size += 10;  // footer
-  return size;
+  return end;
 }
 
 }  // namespace audio

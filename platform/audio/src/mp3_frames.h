@@ -29,15 +29,13 @@ struct Mp3Layout {
   bool countFromHeader = false;  // counted by a Xing, Info or VBRI header, else estimated
 };
 
-// How far past an ID3v2 tag the first frame is looked for.
-inline constexpr size_t kMp3SearchWindow = 1024 * 1024;
 // The longest Layer III frame (320 kbit/s at 32 kHz, padded) and the header after it: how far
 // past a candidate for the first frame the bytes that decide it go.
 inline constexpr size_t kMp3FrameCheckBytes = 1441 + 4;
 
 // What opening a stream needs, read from the start of the file and its last 128 bytes only:
-// skips an ID3v2 tag, finds the first frame (one whose successor is also a frame of the same
-// stream, unless it is the only one) within kMp3SearchWindow, and takes the frame count from
+// skips the ID3v2 tags, finds the first frame (one whose successor is also a frame of the same
+// stream, unless it is the only one) after them, and takes the frame count from
 // its Xing, Info or VBRI header (those frames count as well, they are decoded too). Without such
 // a header the count is the frame data's size divided by the first frame's mean size, exact for
 // a file of constant bit rate. Nothing when no frame is found.
@@ -49,8 +47,9 @@ std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> head, uint64_t f
 // The same for a whole file in memory.
 std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> bytes);
 
-// The end of an ID3v2 tag at the start of the file (0 when there is none): how much of the
-// file's start ReadMp3Layout needs is this plus the stretch to search.
+// The end of the ID3v2 tags at the start of the file, one after another, as far as `head` shows
+// them (0 when there is none): how much of the file's start ReadMp3Layout needs is this plus the
+// stretch to search. A tag that begins within the last 9 bytes of `head` is not seen.
 uint64_t Mp3TagEnd(std::span<const uint8_t> head);
 
 }  // namespace audio

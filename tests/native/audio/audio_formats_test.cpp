@@ -163,14 +163,56 @@ TEST(Mp3Layout, OtherBytes) {
   EXPECT_FALSE(ReadMp3Layout(Bytes{}).has_value());
   EXPECT_FALSE(ReadMp3Layout(Bytes{'I', 'D', '3', 3, 0, 0, 0x7F, 0x7F, 0x7F, 0x7F}).has_value());  // a tag past the end
   EXPECT_FALSE(ReadMp3Layout(Bytes{0xFF, 0xFB, 0x90, 0x00, 0xFF, 0xFB}).has_value());  // a frame longer than the file
+}
 
-  // Frames that start only after the search window are not looked for.
-  Bytes late(kMp3SearchWindow + 10, 'x');
-  for (int i = 0; i < 3; ++i) AppendFrame(late);
-  EXPECT_FALSE(ReadMp3Layout(late).has_value());
-  Bytes early(kMp3SearchWindow - 10, 'x');
-  for (int i = 0; i < 3; ++i) AppendFrame(early);
-  EXPECT_TRUE(ReadMp3Layout(early).has_value());
+// An ID3v2 tag of `contentBytes` bytes after its header (filled with bytes that look like frame
+// headers, as pictures hold them), with a footer when asked.
+Bytes Id3v2Tag(uint32_t contentBytes, bool footer = false) {
+  Bytes tag = {'I', 'D', '3', 4, 0, uint8_t(footer ? 0x10 : 0x00)};
+  for (int shift = 21; shift >= 0; shift -= 7) tag.push_back(uint8_t((contentBytes >> shift) & 0x7F));
+  for (uint32_t i = 0; i < contentBytes; ++i) tag.push_back(i % 5 == 0 ? 0xFF : 0xFB);
+  if (footer) tag.insert(tag.end(), {'3', 'D', 'I', 4, 0, 0x10, tag[6], tag[7], tag[8], tag[9]});
+  return tag;
+}
+
+TEST(Mp3Layout, SkipsTheId3v2TagsThatFollowOneAnother) {
+  struct Case {
+    const char* label;
+    std::vector<Bytes> tags;
+  };
+  const Case cases[] = {
+      {"none", {}},
+      {"one", {Id3v2Tag(100)}},
+      {"one with a footer", {Id3v2Tag(100, true)}},
+      {"two, the second with large cover art", {Id3v2Tag(100), Id3v2Tag(1536 * 1024)}},
+      {"three", {Id3v2Tag(10, true), Id3v2Tag(0), Id3v2Tag(3000)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Bytes file;
+    for (const Bytes& tag : c.tags) file.insert(file.end(), tag.begin(), tag.end());
+    const size_t audioBegin = file.size();
+    AppendConstantBitRate(file, 300);
+    EXPECT_EQ(Mp3TagEnd(file), audioBegin);
+    // A start that shows the first tags only gives where they end.
+    if (!c.tags.empty()) EXPECT_EQ(Mp3TagEnd(std::span(file).first(c.tags[0].size() + 9)), c.tags[0].size());
+    const auto layout = ReadMp3Layout(file);
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_EQ(layout->dataBegin, audioBegin);
+    EXPECT_EQ(layout->frameCount, 300u);
+  }
+}
+
+TEST(Mp3Layout, LooksForTheFirstFrameUpToTheFilesEnd) {
+  for (const size_t junk : {size_t(1000), size_t(1024 * 1024 + 10), size_t(3 * 1024 * 1024)}) {
+    SCOPED_TRACE(junk);
+    Bytes file(junk, 'x');
+    AppendConstantBitRate(file, 3);
+    const auto layout = ReadMp3Layout(file);
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_EQ(layout->dataBegin, junk);
+    EXPECT_EQ(layout->frameCount, 3u);
+  }
 }
 
 // The library reads a first stretch of a file and reads further when that is not enough: what

@@ -58,6 +58,47 @@ TEST_F(AudioLibraryTest, AnMp3EndsWhereItsFramesEndWhateverItsHeaderCounts) {
   }
 }
 
+// An ID3v2 tag of `contentBytes` bytes after its header, filled with bytes that look like frame
+// headers, as pictures hold them.
+std::string Id3v2Tag(uint32_t contentBytes) {
+  std::string tag = "ID3\x04\x00\x00"s;
+  for (int shift = 21; shift >= 0; shift -= 7) tag.push_back(char((contentBytes >> shift) & 0x7F));
+  for (uint32_t i = 0; i < contentBytes; ++i) tag.push_back(char(i % 5 == 0 ? 0xFF : 0xFB));
+  return tag;
+}
+
+// An MP3 is opened from copies of its file's start, read in steps: wherever its audio starts, the
+// stream is the one that the whole file gives.
+TEST_F(AudioLibraryTest, AnMp3IsFoundWhereverItsAudioStarts) {
+  const std::string tone = GeneratedToneBytes("tone.mp3");
+  ASSERT_FALSE(tone.empty()) << MissingToolMessage("tone.mp3");
+  const HSTREAM plain = BASS_StreamCreateFile(FALSE, GeneratedTone("tone.mp3").c_str(), 0, 0, 0);
+  ASSERT_NE(plain, 0u) << "error " << BASS_ErrorGetCode();
+  const QWORD length = BASS_StreamGetLength(plain);
+  EXPECT_TRUE(BASS_StreamFree(plain));
+
+  std::string loneHeader(20000, 'x');  // a frame header alone whose frame ends where the first read ends
+  loneHeader.replace(16 * 1024 - 417, 4, "\xFF\xFB\x90\x00"s);
+  const struct {
+    const char* label;
+    std::string before;
+  } cases[] = {
+      {"two ID3v2 tags, the second with 1.5 MB of cover art", Id3v2Tag(100) + Id3v2Tag(1536 * 1024)},
+      {"junk with a lone frame header", loneHeader},
+      {"3 MB of junk", std::string(3 * 1024 * 1024, 'x')},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string name = "halden_placed_" + std::to_string(number++) + ".mp3";
+    const std::string path = WriteBytes(name.c_str(), c.before + tone);
+    const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
+    ASSERT_NE(stream, 0u) << "error " << BASS_ErrorGetCode();
+    EXPECT_EQ(BASS_StreamGetLength(stream), length);
+    EXPECT_TRUE(BASS_StreamFree(stream));
+  }
+}
+
 TEST_F(AudioLibraryTest, StreamsHaveTheirLengthAndPlayToTheEnd) {
   for (const ToneCase& tone : ToneCases()) {
     SCOPED_TRACE(tone.label);
