@@ -98,9 +98,10 @@ uint64_t PositionOf(const Stream& stream) {
 }
 
 // Opens the decoder of a file from copies of its first and last bytes, read apart from its
-// mapping: opening a long MP3 reads a few kilobytes of it. The start holds an MP3's ID3v2 tags
-// and the first stretch after them; when no frame is found there (or the one there needs bytes
-// past it to be told from a false sync), a longer stretch is read, and then the whole file.
+// mapping: opening a long MP3 reads a few kilobytes at each end of it. The start holds an MP3's
+// ID3v2 tags and the first stretch after them; when no frame is found there (or the one there
+// needs bytes past it to be told from a false sync), a longer stretch is read, and then the
+// whole file. The end holds the tags that close the file, read back to where they begin.
 std::unique_ptr<PcmDecoder> OpenFileDecoder(const MappedFile& file, uint64_t offset, std::span<const uint8_t> bytes,
                                             DecoderError& error) {
   constexpr size_t kFirstRead = 16 * 1024;
@@ -115,16 +116,16 @@ std::unique_ptr<PcmDecoder> OpenFileDecoder(const MappedFile& file, uint64_t off
     if (longer.size() <= head.size()) break;  // the file cannot be read further
     head = std::move(longer);
   }
-  const size_t tailLength = size_t(std::min<uint64_t>(size, 128));
-  const std::vector<uint8_t> tail = file.Read(offset + size - tailLength, tailLength);
-  auto decoder = OpenDecoder({bytes, head, tail}, error);
+  const uint64_t tagsBegin =
+      Mp3ClosingTagsBegin(size, [&](uint64_t at, size_t length) { return file.Read(offset + at, length); });
+  auto decoder = OpenDecoder({bytes, head, tagsBegin}, error);
   const uint64_t secondRead = std::min(size, Mp3TagEnd(head) + kSecondRead + kMp3FrameCheckBytes);
   if (!decoder && head.size() < secondRead) {
     head = readHead(secondRead);
-    decoder = OpenDecoder({bytes, head, tail}, error);
+    decoder = OpenDecoder({bytes, head, tagsBegin}, error);
   }
   // Audio that starts later still is looked for in the whole file, through its mapping.
-  if (!decoder && head.size() < size) decoder = OpenDecoder({bytes, bytes, tail}, error);
+  if (!decoder && head.size() < size) decoder = OpenDecoder({bytes, bytes, tagsBegin}, error);
   return decoder;
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -195,7 +196,9 @@ TEST(Mp3Layout, SkipsTheId3v2TagsThatFollowOneAnother) {
     AppendConstantBitRate(file, 300);
     EXPECT_EQ(Mp3TagEnd(file), audioBegin);
     // A start that shows the first tags only gives where they end.
-    if (!c.tags.empty()) EXPECT_EQ(Mp3TagEnd(std::span(file).first(c.tags[0].size() + 9)), c.tags[0].size());
+    if (!c.tags.empty()) {
+      EXPECT_EQ(Mp3TagEnd(std::span(file).first(c.tags[0].size() + 9)), c.tags[0].size());
+    }
     const auto layout = ReadMp3Layout(file);
     ASSERT_TRUE(layout.has_value());
     EXPECT_EQ(layout->dataBegin, audioBegin);
@@ -212,6 +215,90 @@ TEST(Mp3Layout, LooksForTheFirstFrameUpToTheFilesEnd) {
     ASSERT_TRUE(layout.has_value());
     EXPECT_EQ(layout->dataBegin, junk);
     EXPECT_EQ(layout->frameCount, 3u);
+  }
+}
+
+// Tags that close a file, after its frames.
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes Id3v1Tag() { return Text("TAG" + std::string(125, 'x')); }
+Bytes ApeTag(size_t itemBytes, bool withHeader) {
+  auto part = [&](bool isHeader) {
+    Bytes bytes = Text("APETAGEX");
+    const uint32_t flags = (withHeader ? 1u << 31 : 0u) | (isHeader ? 1u << 29 : 0u);
+    for (uint32_t value : {2000u, uint32_t(itemBytes + 32), 1u, flags, 0u, 0u}) {
+      for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(value >> shift));
+    }
+    return bytes;
+  };
+  Bytes tag = withHeader ? part(true) : Bytes{};
+  tag.resize(tag.size() + itemBytes, 0xFF);  // items that look like sync bytes
+  const Bytes footer = part(false);
+  tag.insert(tag.end(), footer.begin(), footer.end());
+  return tag;
+}
+Bytes Lyrics3v2Tag(size_t lyricsBytes) {
+  const std::string body = "LYRICSBEGIN" + std::string(lyricsBytes, 'l');
+  char size[7];
+  std::snprintf(size, sizeof size, "%06zu", body.size());
+  return Text(body + size + "LYRICS200");
+}
+Bytes Lyrics3v1Tag(size_t lyricsBytes) { return Text("LYRICSBEGIN" + std::string(lyricsBytes, 'l') + "LYRICSEND"); }
+
+// The tags are found in the whole file, and by the library in reads of the file's end only.
+TEST(Mp3Layout, TheFrameDataEndsWhereTheTagsThatCloseTheFileBegin) {
+  struct Case {
+    const char* label;
+    std::vector<Bytes> trailer;
+    bool tags;      // the trailer is tags, else bytes that the frames end with
+    int mostReads;  // of the file's end
+  };
+  Bytes hugeApe = ApeTag(0, false);
+  hugeApe[12 + 3] = 0x7F;  // a size that reaches past the file's start
+  Bytes lettersForDigits = Lyrics3v2Tag(100);
+  lettersForDigits[lettersForDigits.size() - 12] = 'x';
+  const Case cases[] = {
+      {"nothing", {}, true, 1},
+      {"ID3v1", {Id3v1Tag()}, true, 1},
+      {"APEv2 with a header", {ApeTag(1500, true)}, true, 1},
+      {"APEv2 without a header", {ApeTag(1500, false)}, true, 1},
+      {"Lyrics3 v2", {Lyrics3v2Tag(1500)}, true, 1},
+      {"Lyrics3 v1", {Lyrics3v1Tag(1500)}, true, 1},
+      {"APEv2, Lyrics3 v2 and ID3v1", {ApeTag(1200, true), Lyrics3v2Tag(700), Id3v1Tag()}, true, 1},
+      {"Lyrics3 v1, APEv2 with cover art and ID3v1", {Lyrics3v1Tag(5100), ApeTag(40000, false), Id3v1Tag()}, true, 3},
+      {"tags with cover art one after another",
+       {Lyrics3v2Tag(20000), ApeTag(100000, true), Lyrics3v1Tag(10), Id3v1Tag()},
+       true,
+       3},
+      {"an APEv2 footer whose size reaches past the file's start", {hugeApe}, false, 1},
+      {"a Lyrics3 v2 size that is not a number", {lettersForDigits}, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Bytes file;
+    AppendConstantBitRate(file, 100);
+    const size_t framesEnd = c.tags ? file.size() : 0;
+    for (const Bytes& tag : c.trailer) file.insert(file.end(), tag.begin(), tag.end());
+    const size_t dataEnd = c.tags ? framesEnd : file.size();
+    const auto layout = ReadMp3Layout(file);
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_EQ(layout->dataEnd, dataEnd);
+    if (c.tags) {
+      EXPECT_EQ(layout->frameCount, 100u);
+    }
+
+    int reads = 0;
+    const auto read = [&](uint64_t offset, size_t length) {
+      ++reads;
+      EXPECT_LE(length, kMp3TailRead);
+      EXPECT_LE(offset + length, file.size());
+      return Bytes(file.begin() + ptrdiff_t(offset), file.begin() + ptrdiff_t(offset + length));
+    };
+    EXPECT_EQ(Mp3ClosingTagsBegin(file.size(), read), dataEnd);
+    EXPECT_LE(reads, c.mostReads);
+    // A tail too short to tell whether a tag ends with it leaves the end where it is.
+    EXPECT_EQ(Mp3ClosingTagsBegin(std::span(file).last(kMp3ClosingTagProbe - 1), file.size()), file.size());
+    // So does a file whose end cannot be read.
+    EXPECT_EQ(Mp3ClosingTagsBegin(file.size(), [](uint64_t, size_t) { return Bytes(); }), file.size());
   }
 }
 
@@ -241,7 +328,7 @@ TEST(Mp3Layout, AFirstStretchGivesTheWholeFilesFirstFrameOrNothing) {
     EXPECT_EQ(whole->dataBegin, kAudioBegin);
     EXPECT_EQ(whole->frameCount, 300u);
     const std::span<const uint8_t> bytes(file);
-    const auto partial = ReadMp3Layout(bytes.first(kStretch), file.size(), bytes.last(128));
+    const auto partial = ReadMp3Layout(bytes.first(kStretch), file.size(), file.size());
     if (partial.has_value()) {
       EXPECT_EQ(partial->dataBegin, whole->dataBegin);
       EXPECT_EQ(partial->frameCount, whole->frameCount);
@@ -251,8 +338,8 @@ TEST(Mp3Layout, AFirstStretchGivesTheWholeFilesFirstFrameOrNothing) {
   Bytes file(kStretch - 100, 'x');
   AppendConstantBitRate(file, 50);
   const std::span<const uint8_t> bytes(file);
-  EXPECT_FALSE(ReadMp3Layout(bytes.first(kStretch), file.size(), bytes.last(128)).has_value());
-  const auto longer = ReadMp3Layout(bytes.first(kStretch + 417 + 4), file.size(), bytes.last(128));
+  EXPECT_FALSE(ReadMp3Layout(bytes.first(kStretch), file.size(), file.size()).has_value());
+  const auto longer = ReadMp3Layout(bytes.first(kStretch + 417 + 4), file.size(), file.size());
   ASSERT_TRUE(longer.has_value());
   EXPECT_EQ(longer->dataBegin, kStretch - 100);
   EXPECT_EQ(longer->frameCount, 50u);

@@ -2,7 +2,10 @@
 // stopping (also through ordinal 31) and freeing.
 #include "audio_test_support.h"
 
+#include "mp3_frames.h"
+
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -95,6 +98,61 @@ TEST_F(AudioLibraryTest, AnMp3IsFoundWhereverItsAudioStarts) {
     const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
     ASSERT_NE(stream, 0u) << "error " << BASS_ErrorGetCode();
     EXPECT_EQ(BASS_StreamGetLength(stream), length);
+    EXPECT_TRUE(BASS_StreamFree(stream));
+  }
+}
+
+// Tags that close a file: ID3v1, APEv2 (with its header, `itemBytes` of items), Lyrics3 v2 and v1.
+std::string Id3v1Tag() { return "TAG" + std::string(125, 'x'); }
+std::string ApeTag(uint32_t itemBytes) {
+  const auto part = [&](uint32_t flags) {
+    std::string bytes = "APETAGEX";
+    for (uint32_t value : {2000u, itemBytes + 32, 1u, flags, 0u, 0u}) {
+      for (int shift = 0; shift < 32; shift += 8) bytes.push_back(char(value >> shift));
+    }
+    return bytes;
+  };
+  return part(0xA0000000u) + std::string(itemBytes, '\xFF') + part(0x80000000u);
+}
+std::string Lyrics3v2Tag(size_t lyricsBytes) {
+  const std::string body = "LYRICSBEGIN" + std::string(lyricsBytes, 'l');
+  char size[7];
+  std::snprintf(size, sizeof size, "%06u", unsigned(body.size()));
+  return body + size + "LYRICS200";
+}
+std::string Lyrics3v1Tag(size_t lyricsBytes) { return "LYRICSBEGIN" + std::string(lyricsBytes, 'l') + "LYRICSEND"; }
+
+// Without a count in its first frame, an MP3's length is counted from its frame data, which ends
+// where the tags that close the file begin.
+TEST_F(AudioLibraryTest, TheTagsThatCloseAnMp3AreNeitherCountedNorPlayed) {
+  std::string tone = GeneratedToneBytes("tone.mp3");
+  ASSERT_FALSE(tone.empty()) << MissingToolMessage("tone.mp3");
+  const std::span<const uint8_t> toneBytes(reinterpret_cast<const uint8_t*>(tone.data()), tone.size());
+  const auto layout = audio::ReadMp3Layout(toneBytes);
+  ASSERT_TRUE(layout.has_value());
+  ASSERT_TRUE(layout->countFromHeader);
+  tone.erase(layout->dataBegin, layout->first.frameBytes);  // the frame with the count
+
+  const struct {
+    const char* label;
+    std::string trailer;
+  } cases[] = {
+      {"none", ""},
+      {"APEv2, Lyrics3 v2 and ID3v1", ApeTag(1500) + Lyrics3v2Tag(700) + Id3v1Tag()},
+      {"Lyrics3 v1 and APEv2 with cover art, and ID3v1", Lyrics3v1Tag(5100) + ApeTag(100000) + Id3v1Tag()},
+  };
+  QWORD length = 0;
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string name = "halden_closed_" + std::to_string(number++) + ".mp3";
+    const std::string path = WriteBytes(name.c_str(), tone + c.trailer);
+    const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
+    ASSERT_NE(stream, 0u) << "error " << BASS_ErrorGetCode();
+    if (length == 0) length = BASS_StreamGetLength(stream);  // the file without tags
+    EXPECT_EQ(BASS_StreamGetLength(stream), length);
+    ASSERT_TRUE(BASS_StreamPlay(stream, FALSE, 0));
+    EXPECT_TRUE(WaitForEnd(stream, 5000));
     EXPECT_TRUE(BASS_StreamFree(stream));
   }
 }
