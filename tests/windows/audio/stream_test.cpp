@@ -96,7 +96,8 @@ TEST_F(AudioLibraryTest, AnMp3IsFoundWhereverItsAudioStarts) {
     const std::string name = "halden_placed_" + std::to_string(number++) + ".mp3";
     const std::string path = WriteBytes(name.c_str(), c.before + tone);
     const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
-    ASSERT_NE(stream, 0u) << "error " << BASS_ErrorGetCode();
+    EXPECT_NE(stream, 0u) << "error " << BASS_ErrorGetCode();
+    if (stream == 0) continue;
     EXPECT_EQ(BASS_StreamGetLength(stream), length);
     EXPECT_TRUE(BASS_StreamFree(stream));
   }
