@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "d3dx8/prepared_images.h"
 #include "whole_file.h"
@@ -85,11 +84,11 @@ void MediaPreparation::Finish() {
 
 void MediaPreparation::Prepare(int index) {
   const Job& job = jobs_[index];
-  std::vector<unsigned char> file;
+  FileBytes file;
   MemoryArchive archive = job.archive;
   if (job.path[0] != '\0') {
     ReadWholeFile(job.path, file);
-    archive = MemoryArchive{file.data(), static_cast<uint32_t>(file.size()), 0};
+    archive = MemoryArchive{file.data(), file.size(), 0};
   }
   int kept = 0;
   {

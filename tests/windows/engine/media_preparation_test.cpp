@@ -156,6 +156,10 @@ TEST_F(MediaPreparationTest, TheWorkersDecodeEveryArchiveAndPicture) {
 }
 
 TEST_F(MediaPreparationTest, AMissingFileOrAnOverlongPathChangesNothing) {
+  // A file too long to hold is refused by its worker, which does not end the process.
+  const std::string tooLong = MakeTempFile("halden-preparation-too-long.car", 0x80000000ull + 16);
+  ASSERT_FALSE(tooLong.empty()) << "cannot make the test file";
+  mediaPreparation.AddArchiveFile(tooLong.c_str(), kPassword);
   mediaPreparation.AddArchiveFile("C:\\no such folder\\no such car.car", kPassword);
   mediaPreparation.AddArchiveFile(std::string(400, 'x').c_str(), kPassword);
   mediaPreparation.AddArchive(MemoryArchive{}, kPassword);
@@ -164,6 +168,7 @@ TEST_F(MediaPreparationTest, AMissingFileOrAnOverlongPathChangesNothing) {
   mediaPreparation.Start();
   mediaPreparation.Finish();
   mediaPreparation.Finish();  // twice, and with nothing started, is harmless
+  DeleteFileA(tooLong.c_str());
   EXPECT_EQ(ExtractBytes(inMemory.bytes, "model.c3d"), inMemory.entries[2].data);
 }
 
