@@ -72,17 +72,33 @@ ArchiveEntryCache* KeptArchives::Holding(const unsigned char* archive, uint32_t 
   return nullptr;
 }
 
-ArchiveEntryCache& KeptArchives::ToFill() {
-  int chosen = 0;
+ArchiveEntryCache* KeptArchives::ToFill() {
+  int chosen = -1;
   for (int i = 0; i < kArchives; ++i) {
+    if (filling_[i]) continue;
     if (!caches_[i].Holding()) {
       chosen = i;
       break;
     }
-    if (lastUse_[i] < lastUse_[chosen]) chosen = i;
+    if (chosen < 0 || lastUse_[i] < lastUse_[chosen]) chosen = i;
   }
+  if (chosen < 0) return nullptr;
   lastUse_[chosen] = ++clock_;
-  return caches_[chosen];
+  filling_[chosen] = true;
+  return &caches_[chosen];
+}
+
+bool KeptArchives::Filling(const ArchiveEntryCache* cache) const {
+  for (int i = 0; i < kArchives; ++i) {
+    if (cache == &caches_[i]) return filling_[i];
+  }
+  return false;
+}
+
+void KeptArchives::EndFilling(const ArchiveEntryCache* cache) {
+  for (int i = 0; i < kArchives; ++i) {
+    if (cache == &caches_[i]) filling_[i] = false;
+  }
 }
 
 void KeptArchives::Clear() {
