@@ -72,15 +72,19 @@ ArchiveEntryCache* KeptArchives::Holding(const unsigned char* archive, uint32_t 
   return nullptr;
 }
 
-ArchiveEntryCache* KeptArchives::ToFill() {
+ArchiveEntryCache* KeptArchives::ToFill(const unsigned char* archive, uint32_t size, uint64_t passwordHash) {
+  // A second cache of the same archive would hide the new one behind the part kept before.
   int chosen = -1;
-  for (int i = 0; i < kArchives; ++i) {
-    if (filling_[i]) continue;
-    if (!caches_[i].Holding()) {
-      chosen = i;
-      break;
+  for (int i = 0; i < kArchives && chosen < 0; ++i) {
+    if (!filling_[i] && caches_[i].Holds(archive, size, passwordHash)) chosen = i;
+  }
+  for (int i = 0; i < kArchives && chosen < 0; ++i) {
+    if (!filling_[i] && !caches_[i].Holding()) chosen = i;
+  }
+  if (chosen < 0) {
+    for (int i = 0; i < kArchives; ++i) {
+      if (!filling_[i] && (chosen < 0 || lastUse_[i] < lastUse_[chosen])) chosen = i;
     }
-    if (chosen < 0 || lastUse_[i] < lastUse_[chosen]) chosen = i;
   }
   if (chosen < 0) return nullptr;
   lastUse_[chosen] = ++clock_;

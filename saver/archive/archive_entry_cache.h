@@ -62,10 +62,10 @@ class KeptArchives {
 
   // The cache that keeps this archive read with this password, or null.
   ArchiveEntryCache* Holding(const unsigned char* archive, uint32_t size, uint64_t passwordHash);
-  // The cache to fill with an archive read anew, marked as being filled until EndFilling: an
-  // empty one, else the one used longest ago among those no walk is filling; null when walks
-  // fill every one.
-  ArchiveEntryCache* ToFill();
+  // The cache to fill with this archive read anew, marked as being filled until EndFilling: the
+  // one that keeps part of it already, else an empty one, else the one used longest ago, among
+  // those no walk is filling; null when walks fill every one.
+  ArchiveEntryCache* ToFill(const unsigned char* archive, uint32_t size, uint64_t passwordHash);
   // True while a walk fills the cache (more of its entries may come).
   bool Filling(const ArchiveEntryCache* cache) const;
   void EndFilling(const ArchiveEntryCache* cache);

@@ -435,7 +435,7 @@ int ExtractWithState(ArchiveReaderState& r, unsigned char** data, uint32_t* size
       }
     }
     if (kept == KeptAnswer::kUnknown && solid) {
-      r.cache = g_kept.ToFill();
+      r.cache = g_kept.ToFill(archive->data, archive->size, passwordHash);
       if (r.cache != nullptr && !r.cache->Start(archive->data, archive->size, passwordHash)) {
         g_kept.EndFilling(r.cache);
         r.cache = nullptr;

@@ -170,8 +170,11 @@ TEST(ArchivePreparation, AStoppedPreparationEndsAtOnceAndLeavesTheArchiveReadabl
     EXPECT_EQ(stopper.checks, stopAt) << "the walk went on after it was told to stop";
     for (int i : {5, 0, 3}) EXPECT_EQ(Extract(big.bytes, big.files[i].name, kPassword).bytes, big.files[i].data);
   }
-  // Unstopped, the same walk keeps every entry.
+  // Unstopped, the same walk keeps every entry, also after a stopped one kept some.
   ForgetPreparedArchives();
+  Stopper early{8};
+  MemoryArchive stoppedView = big.View();
+  ASSERT_EQ(PrepareArchiveEntries(&stoppedView, kPassword, Stopper::Check, &early), 0);
   Stopper never;
   MemoryArchive view = big.View();
   EXPECT_EQ(PrepareArchiveEntries(&view, kPassword, Stopper::Check, &never), 6);
