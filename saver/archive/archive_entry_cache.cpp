@@ -72,17 +72,37 @@ ArchiveEntryCache* KeptArchives::Holding(const unsigned char* archive, uint32_t 
   return nullptr;
 }
 
-ArchiveEntryCache& KeptArchives::ToFill() {
-  int chosen = 0;
-  for (int i = 0; i < kArchives; ++i) {
-    if (!caches_[i].Holding()) {
-      chosen = i;
-      break;
-    }
-    if (lastUse_[i] < lastUse_[chosen]) chosen = i;
+ArchiveEntryCache* KeptArchives::ToFill(const unsigned char* archive, uint32_t size, uint64_t passwordHash) {
+  // A second cache of the same archive would hide the new one behind the part kept before.
+  int chosen = -1;
+  for (int i = 0; i < kArchives && chosen < 0; ++i) {
+    if (!filling_[i] && caches_[i].Holds(archive, size, passwordHash)) chosen = i;
   }
+  for (int i = 0; i < kArchives && chosen < 0; ++i) {
+    if (!filling_[i] && !caches_[i].Holding()) chosen = i;
+  }
+  if (chosen < 0) {
+    for (int i = 0; i < kArchives; ++i) {
+      if (!filling_[i] && (chosen < 0 || lastUse_[i] < lastUse_[chosen])) chosen = i;
+    }
+  }
+  if (chosen < 0) return nullptr;
   lastUse_[chosen] = ++clock_;
-  return caches_[chosen];
+  filling_[chosen] = true;
+  return &caches_[chosen];
+}
+
+bool KeptArchives::Filling(const ArchiveEntryCache* cache) const {
+  for (int i = 0; i < kArchives; ++i) {
+    if (cache == &caches_[i]) return filling_[i];
+  }
+  return false;
+}
+
+void KeptArchives::EndFilling(const ArchiveEntryCache* cache) {
+  for (int i = 0; i < kArchives; ++i) {
+    if (cache == &caches_[i]) filling_[i] = false;
+  }
 }
 
 void KeptArchives::Clear() {

@@ -54,20 +54,29 @@ class ArchiveEntryCache {
 };
 
 // The entries of the last few solid archives read, so that a program reading from several
-// archives by turns (pictures from one, models from another) decodes each of them once.
+// archives by turns (pictures from one, models from another) decodes each of them once. Walks on
+// several threads fill caches of their own at once; the caller guards the calls with one lock.
 class KeptArchives {
  public:
   static constexpr int kArchives = 4;
 
   // The cache that keeps this archive read with this password, or null.
   ArchiveEntryCache* Holding(const unsigned char* archive, uint32_t size, uint64_t passwordHash);
-  // The cache to fill with an archive read anew: an empty one, else the one used longest ago.
-  ArchiveEntryCache& ToFill();
+  // The cache to fill with this archive read anew, marked as being filled until EndFilling: the
+  // one that keeps part of it already, else an empty one, else the one used longest ago, among
+  // those no walk is filling; null when walks fill every one.
+  ArchiveEntryCache* ToFill(const unsigned char* archive, uint32_t size, uint64_t passwordHash);
+  // True while a walk fills the cache (more of its entries may come).
+  bool Filling(const ArchiveEntryCache* cache) const;
+  void EndFilling(const ArchiveEntryCache* cache);
+  // Forgets every archive kept. A cache being filled stays marked until its walk ends, and keeps
+  // nothing more from it.
   void Clear();
 
  private:
   ArchiveEntryCache caches_[kArchives];
   uint64_t lastUse_[kArchives] = {};
+  bool filling_[kArchives] = {};
   uint64_t clock_ = 0;
 };
 

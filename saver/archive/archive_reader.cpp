@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
 #include <mutex>
+#include <new>
 
 #include "archive_crc32.h"
 #include "archive_entry_cache.h"
@@ -58,8 +60,9 @@ struct FileHeader {
   char name[kMaxNameLength + 1] = {};
 };
 
-// All working state of the reader: one extraction or listing at a time.
-struct ArchiveReaderState : PackedByteSource {
+// All working state of one extraction, preparation or listing; each call has its own, so that
+// calls on several threads run at once.
+struct ArchiveReaderState final : PackedByteSource {
   char wanted_name[kMaxNameLength + 1] = {};
   char password[kMaxPasswordLength + 1] = {};
   MemoryArchive* archive = nullptr;
@@ -68,6 +71,7 @@ struct ArchiveReaderState : PackedByteSource {
   uint32_t block_start = 0;
   uint32_t next_block = 0;
   uint32_t data_start = 0;
+  bool wanting = true;  // an entry is looked for; a preparation only keeps the entries
   bool match = false;
   bool keeping = false;  // a passed entry of a solid archive is decoded for the cache
   unsigned char* output = nullptr;
@@ -76,17 +80,27 @@ struct ArchiveReaderState : PackedByteSource {
   uint32_t packed_left = 0;
   uint32_t unpacked_left = 0;
   unsigned char* window = nullptr;
+  ArchiveEntryCache* cache = nullptr;  // the cache this walk fills, or null
+  ArchiveWalkCheck proceed = nullptr;  // asked as the walk goes on; false stops it
+  void* proceed_context = nullptr;
+  bool stopped = false;
   Rar20Cipher cipher;
   Rar20Decoder decoder;
 
+  // False once the walk is to stop: the entry being decoded then ends short and fails its check.
+  bool GoOn() {
+    if (!stopped && proceed != nullptr && !proceed(proceed_context, archive->offset)) stopped = true;
+    return !stopped;
+  }
   uint32_t ReadPackedBytes(unsigned char* destination, uint32_t count) override;
 };
 
-ArchiveReaderState g_reader;
+// The entries kept of the last solid archives read, shared by every thread. The lock guards
+// them and is held only to look up, start, add to or end a kept archive, never while decoding.
 KeptArchives g_kept;
-ArchiveEntryCache* g_cache = nullptr;  // the cache the current walk fills
-// One call of the reader at a time, whichever thread makes it.
-std::mutex g_readerLock;
+std::mutex g_keptLock;
+// Told when an entry is kept or a walk that fills a cache ends.
+std::condition_variable g_keptChanged;
 
 uint32_t ArchiveRead(MemoryArchive& view, unsigned char* destination, uint32_t count) {
   if (count == 0 || view.data == nullptr || view.offset > view.size || view.size - view.offset < count) {
@@ -97,16 +111,16 @@ uint32_t ArchiveRead(MemoryArchive& view, unsigned char* destination, uint32_t c
   return count;
 }
 
-uint32_t ParseBlockHeader(uint8_t type) {
+uint32_t ParseBlockHeader(ArchiveReaderState& r, uint8_t type) {
   unsigned char bytes[kFileHeaderSize];
   if (type == kMainBlock) {
-    if (ArchiveRead(*g_reader.archive, bytes, kMainHeaderSize) == 0) return 0;
-    g_reader.main_header.flags = Read16(bytes + 3);
-    g_reader.main_header.header_size = Read16(bytes + 5);
+    if (ArchiveRead(*r.archive, bytes, kMainHeaderSize) == 0) return 0;
+    r.main_header.flags = Read16(bytes + 3);
+    r.main_header.header_size = Read16(bytes + 5);
     return kMainHeaderSize;
   }
-  if (ArchiveRead(*g_reader.archive, bytes, kFileHeaderSize) == 0) return 0;
-  FileHeader& h = g_reader.file_header;
+  if (ArchiveRead(*r.archive, bytes, kFileHeaderSize) == 0) return 0;
+  FileHeader& h = r.file_header;
   h.block_type = bytes[2];
   h.flags = Read16(bytes + 3);
   h.header_size = Read16(bytes + 5);
@@ -124,36 +138,36 @@ uint32_t ParseBlockHeader(uint8_t type) {
 
 // Checks the marker and reads the main header. Markers other than the two known ones are
 // refused: the block layout of this reader does not apply to them.
-bool CheckArchiveMarker() {
-  MemoryArchive& view = *g_reader.archive;
+bool CheckArchiveMarker(ArchiveReaderState& r) {
+  MemoryArchive& view = *r.archive;
   view.offset = 0;
   unsigned char marker[kMarkerSize];
   if (ArchiveRead(view, marker, kMarkerSize) == 0) return false;
   if (std::memcmp(marker, kRarMarker, kMarkerSize) != 0 && std::memcmp(marker, kAltMarker, kMarkerSize) != 0) {
     return false;
   }
-  return ParseBlockHeader(kMainBlock) != 0;
+  return ParseBlockHeader(r, kMainBlock) != 0;
 }
 
-uint32_t FirstBlockOffset() { return kMarkerSize + g_reader.main_header.header_size; }
+uint32_t FirstBlockOffset(const ArchiveReaderState& r) { return kMarkerSize + r.main_header.header_size; }
 
 // Walks from the offset to the next file block and reads its name. False when the walk ends.
-bool SeekNextBlock() {
-  MemoryArchive& view = *g_reader.archive;
+bool SeekNextBlock(ArchiveReaderState& r) {
+  MemoryArchive& view = *r.archive;
   for (;;) {
-    const FileHeader kept = g_reader.file_header;
-    g_reader.block_start = view.offset;
-    if (ParseBlockHeader(kFileBlock) == 0) {
-      g_reader.file_header = kept;
-      view.offset = g_reader.block_start;
+    const FileHeader kept = r.file_header;
+    r.block_start = view.offset;
+    if (ParseBlockHeader(r, kFileBlock) == 0) {
+      r.file_header = kept;
+      view.offset = r.block_start;
       return false;
     }
-    FileHeader& h = g_reader.file_header;
+    FileHeader& h = r.file_header;
     if (h.header_size < 7) return false;
-    uint32_t next = g_reader.block_start + h.header_size;
+    uint32_t next = r.block_start + h.header_size;
     if ((h.flags & kLongBlock) != 0) next += h.packed_size;
-    if (static_cast<int32_t>(next) <= static_cast<int32_t>(g_reader.block_start)) return false;
-    g_reader.next_block = next;
+    if (static_cast<int32_t>(next) <= static_cast<int32_t>(r.block_start)) return false;
+    r.next_block = next;
 
     if (h.block_type == kSubBlock) return false;
     if (h.block_type != kFileBlock) {
@@ -166,8 +180,8 @@ bool SeekNextBlock() {
     }
     h.name[name_length] = '\0';
     // The packed data follows the whole header, which may hold more than the name.
-    g_reader.data_start = g_reader.block_start + h.header_size;
-    view.offset = g_reader.data_start;
+    r.data_start = r.block_start + h.header_size;
+    view.offset = r.data_start;
     return true;
   }
 }
@@ -201,169 +215,183 @@ void CopyString(char* destination, const char* source, size_t capacity) {
   destination[n] = '\0';
 }
 
-void ZeroPassword() {
+void ZeroPassword(ArchiveReaderState& r) {
   // volatile so that the clearing is not dropped as a dead store.
-  volatile char* password = g_reader.password;
+  volatile char* password = r.password;
   for (uint32_t i = 0; i < kMaxPasswordLength; ++i) password[i] = 0;
 }
 
 // Stored entry: the wanted bytes straight from the packed data. Encrypted data is decrypted in
 // whole blocks in a scratch buffer, so a final partial block never writes past the output.
-void CopyStoredEntry() {
-  const uint32_t wanted = g_reader.file_header.unpacked_size;
-  if (g_reader.cipher_version < kFirstDecryptedVersion) {
-    *g_reader.output_size = g_reader.ReadPackedBytes(g_reader.output, wanted);
+void CopyStoredEntry(ArchiveReaderState& r) {
+  const uint32_t wanted = r.file_header.unpacked_size;
+  if (r.cipher_version < kFirstDecryptedVersion) {
+    *r.output_size = r.ReadPackedBytes(r.output, wanted);
     return;
   }
   unsigned char chunk[Rar20Decoder::kInputSize];
   uint32_t copied = 0;
   while (copied < wanted) {
-    const uint32_t count = g_reader.ReadPackedBytes(chunk, sizeof(chunk));
+    const uint32_t count = r.ReadPackedBytes(chunk, sizeof(chunk));
     if (count == 0) break;
     const uint32_t used = count < wanted - copied ? count : wanted - copied;
-    std::memcpy(g_reader.output + copied, chunk, used);
+    std::memcpy(r.output + copied, chunk, used);
     copied += used;
   }
-  *g_reader.output_size = copied;
+  *r.output_size = copied;
 }
 
-bool ProcessEntry() {
-  const FileHeader& h = g_reader.file_header;
+bool ProcessEntry(ArchiveReaderState& r) {
+  const FileHeader& h = r.file_header;
   if (h.unpack_version < kMinUnpackVersion || h.unpack_version > kMaxUnpackVersion) return false;
-  g_reader.cipher_version = 0;
-  if (g_reader.password[0] != '\0' && (h.flags & kFileEncrypted) != 0) {
-    g_reader.cipher_version = h.unpack_version;
-    g_reader.cipher.CipherSetKeys(g_reader.password);
+  r.cipher_version = 0;
+  if (r.password[0] != '\0' && (h.flags & kFileEncrypted) != 0) {
+    r.cipher_version = h.unpack_version;
+    r.cipher.CipherSetKeys(r.password);
   }
-  g_reader.packed_left = h.packed_size;
-  g_reader.unpacked_left = h.unpacked_size;
+  r.packed_left = h.packed_size;
+  r.unpacked_left = h.unpacked_size;
 
   if (h.method == kMethodStored) {
-    if (g_reader.match || g_reader.keeping) CopyStoredEntry();
+    if (r.match || r.keeping) CopyStoredEntry(r);
   } else {
     DecodeOutput output;
-    if (g_reader.match || g_reader.keeping) {
-      output.buffer = g_reader.output;
-      output.size = g_reader.output_size;
+    if (r.match || r.keeping) {
+      output.buffer = r.output;
+      output.size = r.output_size;
       output.capacity = h.unpacked_size;
     }
-    g_reader.decoder.DecodeEntry(g_reader.window, g_reader, g_reader.unpacked_left, (h.flags & kFileSolid) != 0,
-                                 output);
+    r.decoder.DecodeEntry(r.window, r, r.unpacked_left, (h.flags & kFileSolid) != 0, output);
   }
 
-  if (g_reader.match || g_reader.keeping) {
-    const bool whole =
-        *g_reader.output_size == h.unpacked_size && Crc32(g_reader.output, h.unpacked_size) == h.file_crc;
+  if (r.match || r.keeping) {
+    const bool whole = *r.output_size == h.unpacked_size && Crc32(r.output, h.unpacked_size) == h.file_crc;
     // A passed entry that does not check is not kept; the walk goes on as it would without it.
-    if (!whole && g_reader.match) return false;
-    if (!whole) g_reader.keeping = false;
+    if (!whole && r.match) return false;
+    if (!whole) r.keeping = false;
   }
   return true;
 }
 
+// Keeps an entry in the cache this walk fills; false when nothing more can be kept.
+bool KeepInCache(ArchiveReaderState& r, const unsigned char* data, uint32_t size) {
+  const std::lock_guard<std::mutex> lock(g_keptLock);
+  const bool kept = r.cache->Keep(r.file_header.name, data, size);
+  g_keptChanged.notify_all();
+  return kept;
+}
+
 // Decodes a passed entry of a solid archive into a buffer of its own and keeps it in the cache.
 // False when the walk must end (the entry's decoding failed, as it would without the cache).
-bool KeepPassedEntry(bool& caching) {
-  const uint32_t size = g_reader.file_header.unpacked_size;
+bool KeepPassedEntry(ArchiveReaderState& r, bool& caching) {
+  const uint32_t size = r.file_header.unpacked_size;
   uint32_t written = 0;
   unsigned char* buffer =
       size <= ArchiveEntryCache::kBudget ? static_cast<unsigned char*>(std::malloc(size > 0 ? size : 1)) : nullptr;
-  g_reader.keeping = buffer != nullptr;
-  if (!g_reader.keeping) caching = false;
-  g_reader.output = buffer;
-  g_reader.output_size = &written;
-  const bool processed = ProcessEntry();
-  if (g_reader.keeping && processed) {
-    if (!g_cache->Keep(g_reader.file_header.name, buffer, written)) caching = false;
+  r.keeping = buffer != nullptr;
+  if (!r.keeping) caching = false;
+  r.output = buffer;
+  r.output_size = &written;
+  const bool processed = ProcessEntry(r);
+  if (r.keeping && processed) {
+    if (!KeepInCache(r, buffer, written)) caching = false;
   } else if (processed) {
     caching = false;  // decoded, but not whole: the cache cannot answer for it
   }
-  g_reader.keeping = false;
-  g_reader.output = nullptr;
-  g_reader.output_size = nullptr;
+  r.keeping = false;
+  r.output = nullptr;
+  r.output_size = nullptr;
   std::free(buffer);
   return processed;
 }
 
 // Walks the archive to the wanted entry. In a solid archive, whose entries are all decoded on
-// the way, the passed entries are kept in the cache, and once the wanted one is found the walk
-// goes on to the end to keep the rest as well.
-bool WalkAndExtract() {
-  MemoryArchive& view = *g_reader.archive;
-  view.offset = 0;
-  g_reader.match = false;
-  if (!CheckArchiveMarker()) return false;
-  g_reader.window = static_cast<unsigned char*>(std::calloc(kWindowSize, 1));
-  if (g_reader.window == nullptr) return false;
-  g_reader.decoder.MarkWindowZeroed();
-  view.offset = FirstBlockOffset();
-  const bool solid = (g_reader.main_header.flags & kArchiveSolid) != 0;
-  g_cache = solid ? &g_kept.ToFill() : nullptr;
-  bool caching = solid && g_cache->Start(view.data, view.size, HashPassword(g_reader.password));
+// the way, the passed entries are kept in the walk's cache, and once the wanted one is found the
+// walk goes on to the end to keep the rest as well. A walk that wants no entry ends as soon as
+// nothing more can be kept, and any walk ends when its check says stop.
+bool WalkAndExtract(ArchiveReaderState& r, bool solid) {
+  MemoryArchive& view = *r.archive;
+  r.match = false;
+  r.window = static_cast<unsigned char*>(std::calloc(kWindowSize, 1));
+  if (r.window == nullptr) return false;
+  r.decoder.MarkWindowZeroed();
+  view.offset = FirstBlockOffset(r);
+  bool caching = r.cache != nullptr;
 
   unsigned char* found = nullptr;
   uint32_t foundSize = 0;
-  uint32_t* const callerSize = g_reader.output_size;
+  uint32_t* const callerSize = r.output_size;
   for (;;) {
-    if (!SeekNextBlock()) {
-      if (caching) g_cache->MarkComplete();
+    if ((!r.wanting && !caching) || !r.GoOn()) break;
+    if (!SeekNextBlock(r)) {
+      if (caching) {
+        const std::lock_guard<std::mutex> lock(g_keptLock);
+        r.cache->MarkComplete();
+      }
       break;
     }
-    g_reader.match = found == nullptr && CompareEntryNames(g_reader.file_header.name, g_reader.wanted_name) == 0;
-    if (g_reader.match) {
-      const uint32_t size = g_reader.file_header.unpacked_size;
+    r.match = r.wanting && found == nullptr && CompareEntryNames(r.file_header.name, r.wanted_name) == 0;
+    if (r.match) {
+      const uint32_t size = r.file_header.unpacked_size;
       // One byte at least, so that an empty entry still gets a buffer of its own.
-      g_reader.output = static_cast<unsigned char*>(std::malloc(size > 0 ? size : 1));
-      if (g_reader.output == nullptr) return false;
-      g_reader.output_size = callerSize;
-      *g_reader.output_size = 0;
-      if (!ProcessEntry()) return false;
-      found = g_reader.output;
+      r.output = static_cast<unsigned char*>(std::malloc(size > 0 ? size : 1));
+      if (r.output == nullptr) return false;
+      r.output_size = callerSize;
+      *r.output_size = 0;
+      if (!ProcessEntry(r)) return false;
+      found = r.output;
       foundSize = *callerSize;
-      g_reader.output = nullptr;
-      g_reader.match = false;
+      r.output = nullptr;
+      r.match = false;
       if (!caching) break;
-      if (!g_cache->Keep(g_reader.file_header.name, found, foundSize)) break;
+      if (!KeepInCache(r, found, foundSize)) break;
     } else if (caching) {
-      if (!KeepPassedEntry(caching)) {
+      if (!KeepPassedEntry(r, caching)) {
         if (found == nullptr) return false;
         break;
       }
     } else if (solid) {
-      if (!ProcessEntry()) {
+      if (!ProcessEntry(r)) {
         if (found == nullptr) return false;
         break;
       }
     }
-    view.offset = g_reader.next_block;
+    view.offset = r.next_block;
   }
   if (found == nullptr) return false;
-  g_reader.output = found;
-  g_reader.output_size = callerSize;
+  r.output = found;
+  r.output_size = callerSize;
   *callerSize = foundSize;
   return true;
 }
 
-// The entry from the cache when it holds this archive: 1 with a copy, 0 when the archive was
-// kept whole and has no such entry, -1 when the cache cannot tell.
-int ExtractFromCache(unsigned char** data, uint32_t* size, const MemoryArchive& archive) {
-  const ArchiveEntryCache* cache = g_kept.Holding(archive.data, archive.size, HashPassword(g_reader.password));
-  if (cache == nullptr) return -1;
-  const ArchiveEntryCache::Entry* entry = cache->Find(g_reader.wanted_name, CompareEntryNames);
-  if (entry == nullptr) return cache->Complete() ? 0 : -1;
+// What the kept archives say of the wanted entry.
+enum class KeptAnswer { kFound, kNotInArchive, kComing, kUnknown };
+
+// The entry from the kept archives, the lock held: found (with a copy in *data), not in the
+// archive (kept whole without it, or no memory for the copy), coming (a walk that fills the
+// cache of this archive may keep it yet) or unknown (the archive must be walked).
+KeptAnswer LookUpKept(const ArchiveReaderState& r, unsigned char** data, uint32_t* size) {
+  const ArchiveEntryCache* cache = g_kept.Holding(r.archive->data, r.archive->size, HashPassword(r.password));
+  if (cache == nullptr) return KeptAnswer::kUnknown;
+  const ArchiveEntryCache::Entry* entry = r.wanting ? cache->Find(r.wanted_name, CompareEntryNames) : nullptr;
+  if (entry == nullptr) {
+    if (g_kept.Filling(cache)) return KeptAnswer::kComing;
+    return cache->Complete() ? KeptAnswer::kNotInArchive : KeptAnswer::kUnknown;
+  }
   unsigned char* copy = static_cast<unsigned char*>(std::malloc(entry->size > 0 ? entry->size : 1));
-  if (copy == nullptr) return 0;
+  if (copy == nullptr) return KeptAnswer::kNotInArchive;
   if (entry->size > 0) std::memcpy(copy, entry->data, entry->size);
   *data = copy;
   *size = entry->size;
-  return 1;
+  return KeptAnswer::kFound;
 }
 
 }  // namespace
 
 uint32_t ArchiveReaderState::ReadPackedBytes(unsigned char* destination, uint32_t count) {
   if (count > packed_left) count = packed_left;
-  if (archive->data == nullptr) return 0;
+  if (archive->data == nullptr || !GoOn()) return 0;
   if (ArchiveRead(*archive, destination, count) == 0) return 0;
   packed_left -= count;
   if (cipher_version >= kFirstDecryptedVersion) {
@@ -376,38 +404,86 @@ uint32_t ArchiveReaderState::ReadPackedBytes(unsigned char* destination, uint32_
 
 namespace {
 
-// One extraction, the reader's lock held by the caller. `kept`, when given, is set to the cache
-// that keeps this archive afterwards (null when none does).
-int ExtractHoldingLock(unsigned char** data, uint32_t* size, const char* entry_name, MemoryArchive* archive,
-                       const char* password, const ArchiveEntryCache** kept) {
+// One extraction (or, wanting no entry, one preparation) with its own state. `keptCount`, when
+// given, is set to the number of entries kept of this archive afterwards when it is kept whole,
+// else 0.
+int ExtractWithState(ArchiveReaderState& r, unsigned char** data, uint32_t* size, const char* entry_name,
+                     MemoryArchive* archive, const char* password, int* keptCount) {
   BuildCrcTable();
-  CopyString(g_reader.wanted_name, entry_name, sizeof(g_reader.wanted_name));
-  g_reader.password[0] = '\0';
-  if (password != nullptr) CopyString(g_reader.password, password, sizeof(g_reader.password));
-  g_reader.archive = archive;
-  g_reader.output = nullptr;
+  r.wanting = entry_name != nullptr;
+  if (r.wanting) CopyString(r.wanted_name, entry_name, sizeof(r.wanted_name));
+  if (password != nullptr) CopyString(r.password, password, sizeof(r.password));
+  r.archive = archive;
+  archive->offset = 0;
   uint32_t written = 0;
-  g_reader.output_size = &written;
+  r.output_size = &written;
+  const uint64_t passwordHash = HashPassword(r.password);
 
-  const int cached = ExtractFromCache(data, size, *archive);
-  const bool found = cached < 0 && WalkAndExtract();
-  if (kept != nullptr) *kept = g_kept.Holding(archive->data, archive->size, HashPassword(g_reader.password));
-  ZeroPassword();
-  g_reader.output_size = nullptr;
-  if (cached >= 0) {
-    archive->offset = 0;
-    return cached;
+  bool found = false;
+  KeptAnswer kept = KeptAnswer::kUnknown;
+  const bool marked = CheckArchiveMarker(r);
+  const bool solid = marked && (r.main_header.flags & kArchiveSolid) != 0;
+  {
+    // A walk that fills this archive's cache is waited for while it may still keep the entry;
+    // the cache to fill is taken at once, so that no two walks decode the same archive.
+    std::unique_lock<std::mutex> lock(g_keptLock);
+    if (marked) {
+      for (;;) {
+        kept = LookUpKept(r, data, size);
+        if (kept != KeptAnswer::kComing) break;
+        g_keptChanged.wait(lock);
+      }
+    }
+    if (kept == KeptAnswer::kUnknown && solid) {
+      r.cache = g_kept.ToFill(archive->data, archive->size, passwordHash);
+      if (r.cache != nullptr && !r.cache->Start(archive->data, archive->size, passwordHash)) {
+        g_kept.EndFilling(r.cache);
+        r.cache = nullptr;
+      }
+    }
   }
-  std::free(g_reader.window);
-  g_reader.window = nullptr;
+  if (marked && kept == KeptAnswer::kUnknown) {
+    found = WalkAndExtract(r, solid);
+    std::free(r.window);
+    r.window = nullptr;
+  }
+  {
+    const std::lock_guard<std::mutex> lock(g_keptLock);
+    if (r.cache != nullptr) {
+      g_kept.EndFilling(r.cache);
+      g_keptChanged.notify_all();
+    }
+    if (keptCount != nullptr) {
+      const ArchiveEntryCache* holder = g_kept.Holding(archive->data, archive->size, passwordHash);
+      *keptCount = holder != nullptr && holder->Complete() ? holder->EntryCount() : 0;
+    }
+  }
+  ZeroPassword(r);
+  r.output_size = nullptr;
+  if (kept != KeptAnswer::kUnknown) {
+    archive->offset = 0;
+    return kept == KeptAnswer::kFound ? 1 : 0;
+  }
   if (!found) {
-    std::free(g_reader.output);
+    std::free(r.output);
   } else {
-    *data = g_reader.output;
+    *data = r.output;
     *size = written;
   }
-  g_reader.output = nullptr;
+  r.output = nullptr;
   return found ? 1 : 0;
+}
+
+// One call with a state of its own, from the heap (it holds the decoder's tables and input).
+int Extract(unsigned char** data, uint32_t* size, const char* entry_name, MemoryArchive* archive, const char* password,
+            ArchiveWalkCheck proceed, void* context, int* keptCount) {
+  ArchiveReaderState* state = new (std::nothrow) ArchiveReaderState;
+  if (state == nullptr) return 0;
+  state->proceed = proceed;
+  state->proceed_context = context;
+  const int result = ExtractWithState(*state, data, size, entry_name, archive, password, keptCount);
+  delete state;
+  return result;
 }
 
 }  // namespace
@@ -418,45 +494,45 @@ int ExtractArchiveEntry(unsigned char** data, uint32_t* size, const char* entry_
   *data = nullptr;
   *size = 0;
   if (archive == nullptr || entry_name == nullptr) return 0;
-  const std::lock_guard<std::mutex> lock(g_readerLock);
-  return ExtractHoldingLock(data, size, entry_name, archive, password, nullptr);
+  return Extract(data, size, entry_name, archive, password, nullptr, nullptr, nullptr);
 }
 
-int PrepareArchiveEntries(MemoryArchive* archive, const char* password) {
+int PrepareArchiveEntries(MemoryArchive* archive, const char* password, ArchiveWalkCheck proceed, void* context) {
   if (archive == nullptr || archive->data == nullptr) return 0;
-  const std::lock_guard<std::mutex> lock(g_readerLock);
-  // An extraction of no entry at all: a solid archive is decoded whole on the way, and kept.
+  // A walk that wants no entry: a solid archive is decoded and kept on the way.
   unsigned char* data = nullptr;
   uint32_t size = 0;
-  const ArchiveEntryCache* kept = nullptr;
-  ExtractHoldingLock(&data, &size, "", archive, password, &kept);
-  std::free(data);  // an entry without a name
+  int kept = 0;
+  Extract(&data, &size, nullptr, archive, password, proceed, context, &kept);
+  std::free(data);
   archive->offset = 0;
-  return kept != nullptr && kept->Complete() ? kept->EntryCount() : 0;
+  return kept;
 }
 
 void ForgetPreparedArchives() {
-  const std::lock_guard<std::mutex> lock(g_readerLock);
+  const std::lock_guard<std::mutex> lock(g_keptLock);
   g_kept.Clear();
 }
 
 int ListArchiveEntries(MemoryArchive* archive, ArchiveEntryInfo** list) {
   if (archive == nullptr || list == nullptr) return 0;
-  const std::lock_guard<std::mutex> lock(g_readerLock);
+  ArchiveReaderState* state = new (std::nothrow) ArchiveReaderState;
+  if (state == nullptr) return 0;
+  ArchiveReaderState& r = *state;
   BuildCrcTable();
-  g_reader.archive = archive;
+  r.archive = archive;
   archive->offset = 0;
-  if (!CheckArchiveMarker()) {
-    ZeroPassword();
+  if (!CheckArchiveMarker(r)) {
+    delete state;
     return 0;
   }
-  archive->offset = FirstBlockOffset();
+  archive->offset = FirstBlockOffset(r);
 
   ArchiveEntryInfo* head = nullptr;
   ArchiveEntryInfo** tail = &head;
   int count = 0;
-  while (SeekNextBlock()) {
-    const FileHeader& h = g_reader.file_header;
+  while (SeekNextBlock(r)) {
+    const FileHeader& h = r.file_header;
     auto* node = static_cast<ArchiveEntryInfo*>(std::malloc(sizeof(ArchiveEntryInfo)));
     char* name = static_cast<char*>(std::malloc(static_cast<size_t>(h.name_size) + 1));
     if (node == nullptr || name == nullptr) {
@@ -472,10 +548,10 @@ int ListArchiveEntries(MemoryArchive* archive, ArchiveEntryInfo** list) {
     *tail = node;
     tail = &node->next;
     ++count;
-    archive->offset = g_reader.next_block;
+    archive->offset = r.next_block;
   }
   *list = head;
-  ZeroPassword();
+  delete state;
   return count;
 }
 

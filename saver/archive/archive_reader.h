@@ -32,14 +32,22 @@ struct ArchiveEntryInfo {
 // entry's unpacked size (release it with free) and *size the bytes written, or 0 with *data
 // null and *size 0. The entries of the last few solid archives read are kept, so a later call
 // for the same archive bytes and password is answered from memory. Calls from several threads
-// are taken one at a time.
+// run at once, each on a view of its own: a call waits only for a walk that decodes the same
+// archive and may keep the entry it wants, never for the decoding of another archive.
 int ExtractArchiveEntry(unsigned char** data, uint32_t* size, const char* entry_name, MemoryArchive* archive,
                         const char* password);
 
+// Asked as a preparation's walk goes on (before each entry and each read of packed data), with
+// the archive offset reached; false stops the walk there.
+using ArchiveWalkCheck = bool (*)(void* context, uint32_t offset);
+
 // Decodes every entry of a solid archive now and keeps them, so that later extractions from
-// the same bytes with the same password (on any thread) are answered from memory. Returns the
-// number of entries kept, 0 when the archive is not solid or cannot be read whole.
-int PrepareArchiveEntries(MemoryArchive* archive, const char* password);
+// the same bytes with the same password (on any thread) are answered from memory. The walk ends
+// as soon as nothing more can be kept (the archive and its entries are beyond what is kept), or
+// when `proceed` (if given) says stop. Returns the number of entries kept, 0 when the archive is
+// not solid or is not kept whole (the entries kept before the walk ended stay).
+int PrepareArchiveEntries(MemoryArchive* archive, const char* password, ArchiveWalkCheck proceed = nullptr,
+                          void* context = nullptr);
 // Forgets every archive kept.
 void ForgetPreparedArchives();
 

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "d3dx8/prepared_images.h"
 #include "whole_file.h"
@@ -45,16 +44,12 @@ void MediaPreparation::AddArchiveFile(const char* path, const char* password) {
 void MediaPreparation::Start() {
   if (started_) return;
   started_ = true;
+  stopping_ = false;
   for (bool& walked : walked_) walked = false;
   for (int i = 0; i < jobCount_; ++i) {
     starts_[i] = {this, i};
     workers_[i] = CreateThread(nullptr, 0, RunWorker, &starts_[i], 0, nullptr);
-    if (workers_[i] == nullptr) {
-      // This archive is read by the loading itself; the later workers must not wait for it.
-      std::lock_guard<std::mutex> turn(turnLock_);
-      walked_[i] = true;
-      turnTaken_.notify_all();
-    }
+    if (workers_[i] == nullptr) EndTurn(i);  // read by the loading itself; the later workers go on
   }
 }
 
@@ -74,6 +69,7 @@ void MediaPreparation::Wait() {
 }
 
 void MediaPreparation::Finish() {
+  Stop();
   Wait();
   if (started_) {
     ForgetPreparedArchives();
@@ -83,31 +79,43 @@ void MediaPreparation::Finish() {
   jobCount_ = 0;
 }
 
+bool MediaPreparation::GoOn(void* preparation, uint32_t) {
+  return !static_cast<const MediaPreparation*>(preparation)->stopping_;
+}
+
+void MediaPreparation::AwaitTurn(int index) {
+  std::unique_lock<std::mutex> turn(turnLock_);
+  turnTaken_.wait(turn, [&] {
+    for (int earlier = 0; earlier < index; ++earlier) {
+      if (!walked_[earlier]) return false;
+    }
+    return true;
+  });
+}
+
+void MediaPreparation::EndTurn(int index) {
+  const std::lock_guard<std::mutex> turn(turnLock_);
+  walked_[index] = true;
+  turnTaken_.notify_all();
+}
+
 void MediaPreparation::Prepare(int index) {
   const Job& job = jobs_[index];
-  std::vector<unsigned char> file;
+  FileBytes file;
   MemoryArchive archive = job.archive;
-  if (job.path[0] != '\0') {
+  if (job.path[0] != '\0' && !stopping_) {
     ReadWholeFile(job.path, file);
-    archive = MemoryArchive{file.data(), static_cast<uint32_t>(file.size()), 0};
+    archive = MemoryArchive{file.data(), file.size(), 0};
   }
-  int kept = 0;
-  {
-    std::unique_lock<std::mutex> turn(turnLock_);
-    turnTaken_.wait(turn, [&] {
-      for (int earlier = 0; earlier < index; ++earlier) {
-        if (!walked_[earlier]) return false;
-      }
-      return true;
-    });
-    if (archive.data != nullptr) kept = PrepareArchiveEntries(&archive, job.password);
-    walked_[index] = true;
-    turnTaken_.notify_all();
-  }
+  // The walk runs outside the turn's lock: only the next worker waits for it, not the loading.
+  AwaitTurn(index);
+  const int kept =
+      archive.data != nullptr && !stopping_ ? PrepareArchiveEntries(&archive, job.password, GoOn, this) : 0;
+  EndTurn(index);
   if (kept == 0) return;
   ArchiveEntryInfo* entries = nullptr;
   if (ListArchiveEntries(&archive, &entries) <= 0) return;
-  for (const ArchiveEntryInfo* entry = entries; entry != nullptr; entry = entry->next) {
+  for (const ArchiveEntryInfo* entry = entries; entry != nullptr && !stopping_; entry = entry->next) {
     if (!IsPictureName(entry->name)) continue;
     unsigned char* data = nullptr;
     uint32_t size = 0;

@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -33,14 +34,17 @@ class MediaPreparation {
   // An archive file, read whole by its worker; a path too long for kPathSize is ignored.
   void AddArchiveFile(const char* path, const char* password);
   // Starts a worker for each archive added (one that cannot be started is left to the loading
-  // itself). The archives are decoded one after another in the order added (the reader takes
-  // one archive at a time), so the first added is ready first; each worker then decodes its
-  // archive's pictures alongside the others.
+  // itself). The archives are decoded one after another in the order added, so the first added
+  // is ready first and a core is left to the loading; each worker then decodes its archive's
+  // pictures alongside the others.
   void Start();
   // Waits for the workers to end.
   void Wait();
-  // Waits for the workers, then forgets every archive and picture prepared and not used, and
-  // the archives added.
+  // Tells the workers to stop without waiting: an archive being decoded ends at its next read,
+  // and nothing more is begun.
+  void Stop() { stopping_ = true; }
+  // Stops the workers (what they would still make is forgotten anyway), waits for them, then
+  // forgets every archive and picture prepared and not used, and the archives added.
   void Finish();
 
  private:
@@ -51,6 +55,11 @@ class MediaPreparation {
   };
   void Prepare(int index);
   static DWORD WINAPI RunWorker(void* start);
+  // The preparation's walk check: false once Finish has begun.
+  static bool GoOn(void* preparation, uint32_t offset);
+  // Waits until the archives added before this one are decoded (or left to the loading).
+  void AwaitTurn(int index);
+  void EndTurn(int index);
 
   Job jobs_[kMaxArchives] = {};
   int jobCount_ = 0;
@@ -60,6 +69,7 @@ class MediaPreparation {
     int index;
   } starts_[kMaxArchives] = {};
   bool started_ = false;
+  std::atomic<bool> stopping_{false};  // Finish has begun: the workers end what they do
   std::mutex turnLock_;
   std::condition_variable turnTaken_;
   bool walked_[kMaxArchives] = {};  // which archives are decoded (or left to the loading)

@@ -2,18 +2,29 @@
 
 #include <windows.h>
 
-bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes) {
-  bytes.clear();
+#include <cstdlib>
+
+void FileBytes::Clear() {
+  std::free(data_);
+  data_ = nullptr;
+  size_ = 0;
+}
+
+bool ReadWholeFile(const char* path, FileBytes& bytes) {
+  bytes.Clear();
   const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  const DWORD length = GetFileSize(file, nullptr);
-  bool read = length != INVALID_FILE_SIZE;
-  if (read && length > 0) {
-    bytes.resize(length);
+  // The whole 64-bit length: a file of 4 GB and more must not pass for its low 32 bits.
+  LARGE_INTEGER length{};
+  bool read = GetFileSizeEx(file, &length) != 0 && length.QuadPart >= 0 && length.QuadPart <= FileBytes::kMaxSize;
+  if (read && length.QuadPart > 0) {
+    const DWORD size = static_cast<DWORD>(length.QuadPart);
+    bytes.data_ = static_cast<unsigned char*>(std::malloc(size));
     DWORD got = 0;
-    read = ReadFile(file, bytes.data(), length, &got, nullptr) && got == length;
+    read = bytes.data_ != nullptr && ReadFile(file, bytes.data_, size, &got, nullptr) && got == size;
+    if (read) bytes.size_ = size;
   }
   CloseHandle(file);
-  if (!read) bytes.clear();
+  if (!read) bytes.Clear();
   return read;
 }

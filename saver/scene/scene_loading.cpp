@@ -3,7 +3,6 @@
 #include <build_values.h>
 
 #include <cstdlib>
-#include <vector>
 
 #include "app_timer.h"
 #include "car_shader_text.h"
@@ -98,14 +97,14 @@ int32_t SceneApp::LoadCar(IDirect3DDevice8* target) {
     return kCarNotLoaded;
   }
   log.WriteLine("Current car enabled!");
-  std::vector<unsigned char> carFile;
+  FileBytes carFile;
   if (!ReadWholeFile(carRecord.Path, carFile)) {
     log.WriteLine("Cannot read car file!");
     return kCarNotLoaded;
   }
   MemoryArchive carArchive;
   carArchive.data = carFile.data();
-  carArchive.size = static_cast<uint32_t>(carFile.size());
+  carArchive.size = carFile.size();
   carArchive.offset = 0;
   ColourFromRegistry(carRecord.Color, 1.0f, carModel.bodyColour);
   ColourFromRegistry(carRecord.WColor, static_cast<float>(carRecord.Transp / 255.0), carModel.windowColour);

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archive_reader.h"
@@ -246,5 +248,145 @@ int RunArchiveBenchmark() {
   std::printf("extraction: ours %.1f MB/s, zlib inflate %.1f MB/s\n", ours_speed, zlib_speed);
   std::printf("size ratio (ours/zlib-9): %.2f\n", static_cast<double>(archive.size()) / static_cast<double>(zlib_size));
   std::printf("speed ratio (ours/inflate): %.2f\n", ours_speed / zlib_speed);
+  return 0;
+}
+
+namespace {
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+std::vector<uint8_t> PackSolid(const std::vector<PackEntry>& entries, const char* password) {
+  PackOptions options;
+  options.solid = true;
+  options.password = password;
+  return PackArchive(entries, options);
+}
+
+// Pictures and a little text, as the media archives hold.
+std::vector<PackEntry> MediaEntries(const char* folder, int pictures, int width, int height, Random& random) {
+  std::vector<PackEntry> entries;
+  for (int i = 0; i < pictures; ++i) {
+    PackEntry entry;
+    entry.name = std::string(folder) + "\\picture" + std::to_string(i) + ".bmp";
+    entry.data = MakePicture(width, height, random);
+    entries.push_back(entry);
+  }
+  PackEntry text;
+  text.name = std::string(folder) + "\\notes.txt";
+  text.data = MakeText(200000, random);
+  entries.push_back(text);
+  return entries;
+}
+
+double TimeLookUp(std::vector<uint8_t>& archive, const std::string& name, const char* password) {
+  MemoryArchive view{archive.data(), static_cast<uint32_t>(archive.size()), 0};
+  unsigned char* data = nullptr;
+  uint32_t size = 0;
+  const auto start = std::chrono::steady_clock::now();
+  const int found = ExtractArchiveEntry(&data, &size, name.c_str(), &view, password);
+  const double ms = Milliseconds(std::chrono::steady_clock::now() - start);
+  std::free(data);
+  return found == 1 ? ms : -1.0;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+bool StopWhenTold(void* stop, uint32_t) { return !static_cast<const std::atomic<bool>*>(stop)->load(); }
+
+}  // namespace
+
+int RunPreparationBenchmark() {
+  constexpr char kPassword[] = "bench";
+  constexpr int kRounds = 5;
+  constexpr auto kHeadStart = std::chrono::milliseconds(30);
+  Random random{19990101};
+  // The loading picture's archive, kept; a map-like archive that fits what is kept; one whose
+  // entries do not.
+  const std::vector<PackEntry> small = MediaEntries("Notif", 1, 400, 300, random);
+  const std::vector<PackEntry> fits = MediaEntries("Map", 3, 1024, 768, random);
+  const std::vector<PackEntry> over = MediaEntries("Big", 5, 1024, 768, random);
+  std::vector<uint8_t> smallArchive = PackSolid(small, kPassword);
+  std::vector<uint8_t> fitsArchive = PackSolid(fits, kPassword);
+  std::vector<uint8_t> overArchive = PackSolid(over, kPassword);
+  auto describe = [](const char* what, const std::vector<PackEntry>& entries, const std::vector<uint8_t>& archive) {
+    size_t unpacked = 0;
+    for (const PackEntry& e : entries) unpacked += e.data.size();
+    std::printf("%-44s %6.2f MB, entries %6.2f MB\n", what, archive.size() / 1048576.0, unpacked / 1048576.0);
+  };
+  describe("archive of the look-ups (kept):", small, smallArchive);
+  describe("archive prepared meanwhile (fits):", fits, fitsArchive);
+  describe("archive beyond what is kept:", over, overArchive);
+  const std::string wanted = small[0].name;
+
+  auto prepareSmall = [&] {
+    MemoryArchive view{smallArchive.data(), static_cast<uint32_t>(smallArchive.size()), 0};
+    return PrepareArchiveEntries(&view, kPassword) > 0;
+  };
+  ForgetPreparedArchives();
+  if (!prepareSmall()) {
+    std::printf("cannot prepare the small archive\n");
+    return 1;
+  }
+  std::vector<double> alone;
+  for (int i = 0; i < 50; ++i) alone.push_back(TimeLookUp(smallArchive, wanted, kPassword));
+
+  std::vector<double> during, prepared;
+  for (int round = 0; round < kRounds; ++round) {
+    ForgetPreparedArchives();
+    prepareSmall();
+    double preparedMs = 0;
+    std::thread preparation([&] {
+      MemoryArchive view{fitsArchive.data(), static_cast<uint32_t>(fitsArchive.size()), 0};
+      const auto start = std::chrono::steady_clock::now();
+      PrepareArchiveEntries(&view, kPassword);
+      preparedMs = Milliseconds(std::chrono::steady_clock::now() - start);
+    });
+    std::this_thread::sleep_for(kHeadStart);
+    during.push_back(TimeLookUp(smallArchive, wanted, kPassword));
+    preparation.join();
+    prepared.push_back(preparedMs);
+  }
+
+  std::vector<double> overMs;
+  int overKept = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    ForgetPreparedArchives();
+    MemoryArchive view{overArchive.data(), static_cast<uint32_t>(overArchive.size()), 0};
+    const auto start = std::chrono::steady_clock::now();
+    overKept = PrepareArchiveEntries(&view, kPassword);
+    overMs.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+  }
+
+  std::vector<double> stopMs;
+  for (int round = 0; round < kRounds; ++round) {
+    ForgetPreparedArchives();
+    std::atomic<bool> stop{false};
+    std::chrono::steady_clock::time_point stopped;
+    std::thread preparation([&] {
+      MemoryArchive view{fitsArchive.data(), static_cast<uint32_t>(fitsArchive.size()), 0};
+      PrepareArchiveEntries(&view, kPassword, StopWhenTold, &stop);
+    });
+    std::this_thread::sleep_for(kHeadStart);
+    stopped = std::chrono::steady_clock::now();
+    stop = true;
+    preparation.join();
+    stopMs.push_back(Milliseconds(std::chrono::steady_clock::now() - stopped));
+  }
+  ForgetPreparedArchives();
+
+  std::printf("look-up of a kept entry, alone (median of 50):        %9.3f ms\n", Median(alone));
+  std::printf(
+      "the same while another archive is prepared (median):  %9.3f ms  (preparation %.1f ms, look-up "
+      "asked %lld ms into it)\n",
+      Median(during), Median(prepared), static_cast<long long>(kHeadStart.count()));
+  std::printf("preparation of the archive beyond what is kept:       %9.1f ms  (%d entries kept whole)\n",
+              Median(overMs), overKept);
+  std::printf("preparation stopped %lld ms in: from the stop to its end  %9.3f ms\n",
+              static_cast<long long>(kHeadStart.count()), Median(stopMs));
   return 0;
 }

@@ -3,6 +3,7 @@
 //   rar20 list ARCHIVE
 //   rar20 extract [-p PASSWORD] ARCHIVE ENTRY OUTFILE
 //   rar20 bench
+//   rar20 bench-prepare
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +25,8 @@ int Usage() {
                "usage: rar20 pack [-s] [-p PASSWORD] ARCHIVE FILE...\n"
                "       rar20 list ARCHIVE\n"
                "       rar20 extract [-p PASSWORD] ARCHIVE ENTRY OUTFILE\n"
-               "       rar20 bench\n");
+               "       rar20 bench\n"
+               "       rar20 bench-prepare\n");
   return kUsageError;
 }
 
@@ -162,5 +164,6 @@ int main(int argc, char** argv) {
   if (command == "list") return List(argc, argv);
   if (command == "extract") return Extract(argc, argv);
   if (command == "bench" && argc == 2) return RunArchiveBenchmark();
+  if (command == "bench-prepare" && argc == 2) return RunPreparationBenchmark();
   return Usage();
 }

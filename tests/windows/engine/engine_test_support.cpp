@@ -130,6 +130,27 @@ std::vector<uint8_t> MakeBmp(int width, int height, uint32_t colour) {
   return bytes;
 }
 
+std::string MakeTempFile(const char* name, uint64_t size, const std::vector<uint8_t>& head) {
+  char folder[MAX_PATH];
+  if (GetTempPathA(MAX_PATH, folder) == 0) return {};
+  const std::string path = std::string(folder) + name;
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  DWORD written = 0;
+  LARGE_INTEGER end{};
+  end.QuadPart = static_cast<LONGLONG>(size);
+  const bool made =
+      (head.empty() ||
+       (WriteFile(file, head.data(), static_cast<DWORD>(head.size()), &written, nullptr) && written == head.size())) &&
+      SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  CloseHandle(file);
+  if (!made) {
+    DeleteFileA(path.c_str());
+    return {};
+  }
+  return path;
+}
+
 void ResetEngineGlobals() {
   textureManager.ReleaseAll();
   textureManager.count = 0;

@@ -33,6 +33,11 @@ Frame ReadBackBuffer(IDirect3DDevice8* device);
 // A 24-bit BMP file of one colour (0xRRGGBB).
 std::vector<uint8_t> MakeBmp(int width, int height, uint32_t colour);
 
+// A file of `size` bytes in the temporary folder, `head` at its start and zeros after; past its
+// head it is made by moving its end (no bytes written), so a file of gigabytes takes no disk.
+// Returns its path, empty when it cannot be made. The caller deletes it.
+std::string MakeTempFile(const char* name, uint64_t size, const std::vector<uint8_t>& head = {});
+
 // Releases every texture and buffer of the global managers and empties them.
 void ResetEngineGlobals();
 

@@ -155,7 +155,52 @@ TEST_F(MediaPreparationTest, TheWorkersDecodeEveryArchiveAndPicture) {
   EXPECT_FALSE(d3dx8::TakePreparedImage(unused.data.data(), unused.data.size(), image, status));
 }
 
+TEST_F(MediaPreparationTest, StoppedWorkersEndWithoutFinishingTheirWork) {
+  // An archive whose decoding takes its worker a good while, and a small one after it.
+  std::vector<PackEntry> entries(8);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    entries[i].name = "Big\\part" + std::to_string(i) + ".bin";
+    for (int line = 0; entries[i].data.size() < (1u << 20); ++line) {
+      const std::string text = "part " + std::to_string(i) + " line " + std::to_string(line) + "\n";
+      entries[i].data.insert(entries[i].data.end(), text.begin(), text.end());
+    }
+  }
+  PackOptions options;
+  options.solid = true;
+  options.password = kPassword;
+  std::vector<uint8_t> big = PackArchive(entries, options);
+  mediaPreparation.AddArchive(MemoryArchive{big.data(), static_cast<uint32_t>(big.size()), 0}, kPassword);
+  mediaPreparation.AddArchive(MemoryArchive{inMemory.bytes.data(), static_cast<uint32_t>(inMemory.bytes.size()), 0},
+                              kPassword);
+  mediaPreparation.Start();
+  mediaPreparation.Stop();
+  mediaPreparation.Wait();
+  // The big archive is not kept whole: a preparation of our own has to walk it.
+  int checks = 0;
+  MemoryArchive view{big.data(), static_cast<uint32_t>(big.size()), 0};
+  EXPECT_EQ(PrepareArchiveEntries(
+                &view, kPassword,
+                [](void* count, uint32_t) {
+                  ++*static_cast<int*>(count);
+                  return true;
+                },
+                &checks),
+            8);
+  EXPECT_GT(checks, 0) << "the stopped worker decoded its archive to the end";
+  // The later archive is not begun: none of its pictures is decoded.
+  for (const PackEntry& entry : inMemory.entries) {
+    d3dx8::Image image;
+    d3dx8::DecodeStatus status;
+    EXPECT_FALSE(d3dx8::TakePreparedImage(entry.data.data(), entry.data.size(), image, status)) << entry.name;
+  }
+  mediaPreparation.Finish();
+}
+
 TEST_F(MediaPreparationTest, AMissingFileOrAnOverlongPathChangesNothing) {
+  // A file too long to hold is refused by its worker, which does not end the process.
+  const std::string tooLong = MakeTempFile("halden-preparation-too-long.car", 0x80000000ull + 16);
+  ASSERT_FALSE(tooLong.empty()) << "cannot make the test file";
+  mediaPreparation.AddArchiveFile(tooLong.c_str(), kPassword);
   mediaPreparation.AddArchiveFile("C:\\no such folder\\no such car.car", kPassword);
   mediaPreparation.AddArchiveFile(std::string(400, 'x').c_str(), kPassword);
   mediaPreparation.AddArchive(MemoryArchive{}, kPassword);
@@ -164,6 +209,7 @@ TEST_F(MediaPreparationTest, AMissingFileOrAnOverlongPathChangesNothing) {
   mediaPreparation.Start();
   mediaPreparation.Finish();
   mediaPreparation.Finish();  // twice, and with nothing started, is harmless
+  DeleteFileA(tooLong.c_str());
   EXPECT_EQ(ExtractBytes(inMemory.bytes, "model.c3d"), inMemory.entries[2].data);
 }
 

@@ -309,4 +309,18 @@ TEST_F(SceneRenderTest, TheSceneSurvivesADeviceReset) {
   EXPECT_NEAR(Split(PixelAt(after, floorFar)).g, Split(PixelAt(before, floorFar)).g, 12);
 }
 
+TEST_F(SceneRenderTest, ACarFileTooLongToHoldEndsTheLoadingAsAnUnreadableOne) {
+  // 2 GB and more, as a "Path" naming the wrong file may give: the loading ends with the car's
+  // failure result instead of ending the process.
+  const std::string tooLong = MakeTempFile("halden-too-long.car", 0x80000000ull + 16);
+  ASSERT_FALSE(tooLong.empty()) << "cannot make the test file";
+  InstallCar(kBuiltInCars[0].name, tooLong);
+  app = std::make_unique<SceneApp>();
+  app->SetDefaults();
+  app->ReadSceneSettings();
+  app->device = device;
+  EXPECT_EQ(app->LoadScene(device), 125);
+  DeleteFileA(tooLong.c_str());
+}
+
 }  // namespace
