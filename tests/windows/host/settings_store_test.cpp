@@ -102,7 +102,10 @@ struct DwordCase {
   int64_t expected;
 };
 
-TEST_F(SettingsStoreTest, EachEncodingReadsAsDocumented) {
+// The reading rules: a switch is on at 2 and off at 1, and any other number keeps its default;
+// "ShowHelp" and "ShowTime" are off only at 1, and their animations go with them; a number is
+// taken when it is not 0, "GmCntrl" by its low 8 bits; "MusRand" is kept as it was read.
+TEST_F(SettingsStoreTest, SwitchesOnAtTwoOffAtOneNumbersTakenWhenNonZero) {
   auto showHelp = [](const RecordingSaver& s) { return int64_t{s.settings.ShowHelp}; };
   auto helpAnimating = [](const RecordingSaver& s) { return int64_t{s.helpAnimating}; };
   auto showTime = [](const RecordingSaver& s) { return int64_t{s.settings.ShowTime}; };
