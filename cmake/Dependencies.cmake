@@ -1,7 +1,12 @@
 # zlib, libpng, libjpeg and GoogleTest for both builds.
 if(HALDEN_WINDOWS)
   # libpng and libjpeg-turbo are cross-built once by scripts/lib/windows-deps.sh into this prefix.
-  set(HALDEN_WINDOWS_DEPS ${CMAKE_SOURCE_DIR}/build/deps/windows CACHE PATH "Prefix of the cross-built libraries")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(halden_deps_folder windows-x86_64)
+  else()
+    set(halden_deps_folder windows)
+  endif()
+  set(HALDEN_WINDOWS_DEPS ${CMAKE_SOURCE_DIR}/build/deps/${halden_deps_folder} CACHE PATH "Prefix of the cross-built libraries")
   list(APPEND CMAKE_FIND_ROOT_PATH ${HALDEN_WINDOWS_DEPS})
   list(APPEND CMAKE_PREFIX_PATH ${HALDEN_WINDOWS_DEPS})
   set(ZLIB_USE_STATIC_LIBS ON)

@@ -9,9 +9,16 @@
 ;
 ; The build passes: BIN_DIR (the Windows programs), MEDIA_DIR (the content), CARS_NSH (the car
 ; macros made from the car list), CREDITS_TEXT, PRODUCT_VERSION, OUT_FILE and, when the
-; configurator is built, CONFIGURATOR (its program file).
+; configurator is built, CONFIGURATOR (its program file). The shipped setup program is 32-bit,
+; like the programs it installs. The x86-64 build of the same programs, made for testing on
+; machines that run no 32-bit code, passes TARGET_X86_64: its setup program is a 64-bit one that
+; installs them where 64-bit programs belong (see below).
 
-Unicode true
+!ifdef TARGET_X86_64
+  Target amd64-unicode
+!else
+  Unicode true
+!endif
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
@@ -31,9 +38,13 @@ RequestExecutionLevel admin
 
 Name "${PRODUCT}"
 OutFile "${OUT_FILE}"
-; A 32-bit setup program: $PROGRAMFILES is "Program Files (x86)" on 64-bit Windows, where
-; 32-bit programs belong.
-InstallDir "$PROGRAMFILES\${PRODUCT}"
+!ifdef TARGET_X86_64
+  InstallDir "$PROGRAMFILES64\${PRODUCT}"
+!else
+  ; A 32-bit setup program: $PROGRAMFILES is "Program Files (x86)" on 64-bit Windows, where
+  ; 32-bit programs belong.
+  InstallDir "$PROGRAMFILES\${PRODUCT}"
+!endif
 InstallDirRegKey HKLM "${SETTINGS_KEY}" "Path"
 BrandingText "${PRODUCT} ${PRODUCT_VERSION}"
 VIProductVersion "${PRODUCT_VERSION}.0.0"
@@ -76,15 +87,21 @@ VIAddVersionKey "LegalCopyright" "Car models: Free Art License, see the credits"
 ; Both programs are 32-bit and read the 32-bit view of the registry, which on 64-bit Windows
 ; keeps HKLM\Software under HKLM\Software\Wow6432Node. A 32-bit setup program writes that view
 ; by default; it is set here so that no later change of the view can move the values away from
-; the programs that read them.
+; the programs that read them. The x86-64 build's programs read the 64-bit view.
 !macro UseProgramsRegistryView
+!ifdef TARGET_X86_64
+  SetRegView 64
+!else
   SetRegView 32
+!endif
 !macroend
 
 ; The system folder: for this 32-bit setup program $SYSDIR is System32 on 32-bit Windows and,
 ; through the file-system redirection of 64-bit Windows (left on), SysWOW64 there. Both are
 ; where the screen saver settings of that Windows list 32-bit screensavers, and where the
-; 32-bit loader finds the saver's audio library when the system starts the .scr.
+; 32-bit loader finds the saver's audio library when the system starts the .scr. For the 64-bit
+; setup program of the x86-64 build, $SYSDIR is the real System32, the system folder of 64-bit
+; programs.
 
 Var alreadyInstalled
 Var previousFolder

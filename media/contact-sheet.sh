@@ -12,6 +12,7 @@ out=$(realpath -m "$3")
 root=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$out"
 
+source "$root/scripts/lib/windows-arch.sh"
 source "$root/scripts/lib/wine-env.sh"
 source "$root/scripts/lib/install.sh"
 source "$root/scripts/lib/screen.sh"
@@ -20,6 +21,9 @@ if [ ! -f "$setup" ] || [ ! -d "$native/media/cars" ]; then
   echo "contact sheet: needs the setup program of $windows and the content of $native" >&2
   exit 1
 fi
+# The Wine loader of the tree's build (its 32-bit or 64-bit half).
+HALDEN_TEST_ARCH=$(halden_tree_arch "$windows")
+export HALDEN_TEST_ARCH
 export HALDEN_WINEPREFIX="$out/wineprefix"
 halden_wine_env "$root"
 halden_quiet_audio_without_device "$out/audio" >/dev/null

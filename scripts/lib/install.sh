@@ -2,8 +2,16 @@
 # user does, with the setup program, silently. The one installation road of every script and of
 # the end-to-end tests.
 
-# The setup program's default folder for a 32-bit program on 64-bit Windows (our prefixes are).
-HALDEN_INSTALL_WINDOWS_FOLDER='C:\Program Files (x86)\Orvanta 3D Halden'
+# halden_default_install_folder: the setup program's default folder in our (64-bit) prefixes:
+# "Program Files (x86)" for the shipped 32-bit programs, "Program Files" for the x86-64 build of
+# the x86-64 road (HALDEN_TEST_ARCH, see windows-arch.sh).
+halden_default_install_folder() {
+  if [ "${HALDEN_TEST_ARCH:-i686}" = x86_64 ]; then
+    echo 'C:\Program Files\Orvanta 3D Halden'
+  else
+    echo 'C:\Program Files (x86)\Orvanta 3D Halden'
+  fi
+}
 
 # halden_run_setup SETUP [WINDOWS_FOLDER]: runs SETUP ("Orvanta 3D Halden Setup.exe") silently,
 # into WINDOWS_FOLDER when given; its exit code. The setup program takes "/D=" as the last
@@ -23,7 +31,7 @@ halden_run_setup() {
 # program's default folder when not given); sets HALDEN_INSTALL_FOLDER to the folder as a path of
 # this machine.
 halden_install() {
-  local setup=$1 folder=${2:-$HALDEN_INSTALL_WINDOWS_FOLDER}
+  local setup=$1 folder=${2:-$(halden_default_install_folder)}
   if [ ! -f "$setup" ]; then
     echo "no setup program at $setup" >&2
     return 1

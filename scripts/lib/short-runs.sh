@@ -21,11 +21,12 @@ halden_check_bench_figures() {
   [ $faults -eq 0 ]
 }
 
-# halden_short_bench ROOT: the scene benchmark with a few frames, on the Windows build tree.
+# halden_short_bench ROOT: the scene benchmark with a few frames, on the Windows build tree of
+# this machine's road.
 halden_short_bench() {
   local root=$1 log=$1/build/bench-short.log
   echo "== scene benchmark, short run"
-  if ! HALDEN_WINDOWS_BUILD=$root/build/windows HALDEN_BENCH_FRAMES=20 HALDEN_BENCH_MUSIC_FILES=4 \
+  if ! HALDEN_WINDOWS_BUILD=$(halden_windows_tree "$root") HALDEN_BENCH_FRAMES=20 HALDEN_BENCH_MUSIC_FILES=4 \
     HALDEN_BENCH_MUSIC_MB=2 HALDEN_WINEPREFIX=$root/build/bench-short-prefix \
     "$root/scripts/bench-scene" >"$log" 2>&1; then
     cat "$log" >&2
@@ -75,7 +76,7 @@ halden_short_contact_sheet() {
   local root=$1 out=$1/build/contact-sheet-short
   echo "== contact sheet, short run (two cars and the room)"
   # The folder keeps its Wine prefix from run to run; the shots are made anew.
-  if ! "$root/media/contact-sheet.sh" "$root/build/native" "$root/build/windows" "$out" 2 >"$out.log" 2>&1; then
+  if ! "$root/media/contact-sheet.sh" "$root/build/native" "$(halden_windows_tree "$root")" "$out" 2 >"$out.log" 2>&1; then
     cat "$out.log" >&2
     echo "contact sheet: failed (log: $out.log)" >&2
     return 1

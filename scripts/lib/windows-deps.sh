@@ -15,29 +15,31 @@ halden_fetch_source() {
   mv "$(find . -maxdepth 1 -type d -name "$package-[0-9]*" | head -1)" "$folder"
 }
 
+# halden_windows_deps ROOT [ARCH]: the libraries for the Windows build of ARCH (i686, the
+# shipped build, by default; x86_64 for the test build of machines that run no 32-bit code).
 halden_windows_deps() {
-  local root=$1
-  local prefix=$root/build/deps/windows
-  local src=$root/build/deps/src
-  local toolchain=$root/cmake/mingw-w64-i686.cmake
+  local root=$1 arch=${2:-i686}
+  local prefix=$root/build/deps/windows src=$root/build/deps/src
+  [ "$arch" = i686 ] || prefix=$root/build/deps/windows-$arch
+  local toolchain=$root/cmake/mingw-w64-$arch.cmake
   # The marker names the target: libraries left from a build for another target are made anew.
-  [ -f "$prefix/.done-i686" ] && return 0
-  rm -rf "$prefix" "$src/build-jpeg" "$src/build-png"
+  [ -f "$prefix/.done-$arch" ] && return 0
+  rm -rf "$prefix" "$src/build-jpeg-$arch" "$src/build-png-$arch"
   mkdir -p "$src" "$prefix"
   (
     cd "$src" || exit 1
     halden_fetch_source libpng1.6 libpng || exit 1
     halden_fetch_source libjpeg-turbo libjpeg || exit 1
-    cmake -S libjpeg -B build-jpeg -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    cmake -S libjpeg -B build-jpeg-$arch -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
       -DCMAKE_CROSSCOMPILING_EMULATOR= -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
       -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF >/dev/null || exit 1
-    cmake --build build-jpeg -j"$(nproc)" >/dev/null || exit 1
-    cmake --install build-jpeg >/dev/null || exit 1
-    cmake -S libpng -B build-png -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    cmake --build build-jpeg-$arch -j"$(nproc)" >/dev/null || exit 1
+    cmake --install build-jpeg-$arch >/dev/null || exit 1
+    cmake -S libpng -B build-png-$arch -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
       -DCMAKE_CROSSCOMPILING_EMULATOR= -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
       -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF >/dev/null || exit 1
-    cmake --build build-png -j"$(nproc)" >/dev/null || exit 1
-    cmake --install build-png >/dev/null || exit 1
-    touch "$prefix/.done-i686"
-  ) || { echo "building libpng/libjpeg for Windows failed" >&2; return 1; }
+    cmake --build build-png-$arch -j"$(nproc)" >/dev/null || exit 1
+    cmake --install build-png-$arch >/dev/null || exit 1
+    touch "$prefix/.done-$arch"
+  ) || { echo "building libpng/libjpeg for Windows ($arch) failed" >&2; return 1; }
 }

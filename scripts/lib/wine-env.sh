@@ -4,11 +4,24 @@
 halden_wine_env() {
   local root=$1
   export WINEPREFIX=${HALDEN_WINEPREFIX:-$root/build/wineprefix}
+  halden_wine_loader "$root"
   export WINEARCH=win64
   export WINEDEBUG=${WINEDEBUG:--all}
   # No .NET or HTML engine; no menu entries or file associations of the prefix's programs on
   # this machine's desktop.
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+}
+
+# halden_wine_loader ROOT: the Wine that runs the programs of this machine's road
+# (HALDEN_TEST_ARCH, see windows-arch.sh): Debian's `wine` for the 32-bit programs, Wine's 64-bit
+# loader for the x86-64 ones, put first on PATH as `wine` so that every `wine`, `wineboot` and
+# `winepath` of the scripts and tests takes it.
+halden_wine_loader() {
+  local loader=$1/scripts/lib/wine64-loader
+  export HALDEN_TEST_ARCH=${HALDEN_TEST_ARCH:-i686}
+  if [ "$HALDEN_TEST_ARCH" = x86_64 ]; then
+    case ":$PATH:" in *":$loader:"*) ;; *) export PATH=$loader:$PATH ;; esac
+  fi
 }
 
 # halden_quiet_audio_without_device FOLDER: on a machine without a sound device (no ALSA card,
@@ -51,10 +64,14 @@ halden_stop_display() {
 
 # Creates the prefix once: no .NET or HTML engine, a 1024 x 768 virtual desktop as the default
 # so that full-screen devices get the usual display modes.
-# A prefix made before Wine's 32-bit half was installed cannot run 32-bit programs: a prefix
-# without the marker of this kind is made anew.
+# The prefix is made by the loader that uses it (a prefix made before Wine's 32-bit half was
+# installed cannot run 32-bit programs): a prefix without the marker of this road is made anew.
+halden_wine_prefix_marker() {
+  echo "$WINEPREFIX/.halden-ready-$HALDEN_TEST_ARCH"
+}
+
 halden_wine_prefix() {
-  [ -f "$WINEPREFIX/.halden-ready-wow64" ] && return 0
+  [ -f "$(halden_wine_prefix_marker)" ] && return 0
   echo "== creating the Wine prefix $WINEPREFIX"
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
@@ -63,7 +80,7 @@ halden_wine_prefix() {
   wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
   wineserver -w
-  touch "$WINEPREFIX/.halden-ready-wow64"
+  touch "$(halden_wine_prefix_marker)"
 }
 
 # The persistent server keeps Wine's own background programs (services.exe and friends) up for

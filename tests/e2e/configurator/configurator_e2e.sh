@@ -36,7 +36,7 @@ install_system() {
 
 settings_key='HKCU\Software\Quillmark\Orvanta 3D\Savers\Halden'
 caption='Orvanta 3D Halden Configurator v2.30'
-folder=$HALDEN_INSTALL_WINDOWS_FOLDER
+folder=$(halden_default_install_folder)
 
 # The DWORD value of the settings key, as a decimal number; empty when missing.
 value_of() {

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The setup program end to end, in a fresh Wine prefix of its own:
-#   1. a silent install gives exactly the per-machine values (in the 32-bit registry view the
-#      programs read) and exactly the files expected, the screensaver in the system folder;
+#   1. a silent install gives exactly the per-machine values (in the registry view the programs
+#      read: the 32-bit one for the shipped 32-bit build, the 64-bit one for the x86-64 test
+#      build) and exactly the files expected, the screensaver in the system folder;
 #   2. the installed programs work (installed_programs_tests.exe, run in the prefix);
 #   3. a reinstall over the installation keeps the per-user settings and the playlist, and a
 #      reinstall into another folder moves the installation there;
 #   4. the uninstaller removes every file and per-machine key and keeps the per-user key;
 #   5. a BASS.dll that was in the system folder before stays there after the uninstall.
 #   install_test.sh SOURCE_ROOT BIN_FOLDER MEDIA_FOLDER WORK_FOLDER
-# Runs on the X display of the test run ($DISPLAY).
+# Runs on the X display of the test run ($DISPLAY), with HALDEN_TEST_ARCH naming the build of
+# BIN_FOLDER (i686 or x86_64).
 set -uo pipefail
 root=$1 bin=$2 media=$3 work=$4
 source "$root/scripts/lib/wine-env.sh"
@@ -27,16 +29,26 @@ mkdir -p "$work"
 export HALDEN_WINEPREFIX=$work/prefix
 halden_wine_env "$root"
 halden_quiet_audio_without_device "$work/audio" >/dev/null
-rm -f "$WINEPREFIX/.halden-ready-wow64" # a fresh prefix for every run
+rm -f "$(halden_wine_prefix_marker)" # a fresh prefix for every run
 halden_wine_prefix >/dev/null
 halden_start_wineserver
 trap 'halden_stop_wineserver' EXIT
 
-folder_windows=$HALDEN_INSTALL_WINDOWS_FOLDER
+folder_windows=$(halden_default_install_folder)
 folder=$(winepath -u "$folder_windows")
 folder=${folder%/}
-system32=$WINEPREFIX/drive_c/windows/system32
-syswow64=$WINEPREFIX/drive_c/windows/syswow64
+# The system folder of the build's programs in a 64-bit prefix: SysWOW64 for the 32-bit setup
+# program (System32 is redirected there), System32 for the 64-bit one; and the registry view
+# the build's programs do not read.
+if [ "${HALDEN_TEST_ARCH:-i686}" = x86_64 ]; then
+  system_folder=$WINEPREFIX/drive_c/windows/system32 system_folder_name=System32
+  other_system_folder=$WINEPREFIX/drive_c/windows/syswow64
+  other_view=/reg:32 other_view_name=32-bit own_view_name=64-bit
+else
+  system_folder=$WINEPREFIX/drive_c/windows/syswow64 system_folder_name=SysWOW64
+  other_system_folder=$WINEPREFIX/drive_c/windows/system32
+  other_view=/reg:64 other_view_name=64-bit own_view_name=32-bit
+fi
 start_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Configure Orvanta 3D Halden.lnk"
 machine_key='HKLM\Software\Quillmark'
 user_key='HKCU\Software\Quillmark'
@@ -96,8 +108,8 @@ check_installation() {
   expected_registry >"$work/registry-expected.txt"
   diff -u "$work/registry-expected.txt" "$work/registry-actual.txt" >&2 ||
     fault "the per-machine values are not the expected ones"
-  if wine reg query "$machine_key" /reg:64 >/dev/null 2>&1; then
-    fault "per-machine values in the 64-bit registry view, where the 32-bit programs do not look"
+  if wine reg query "$machine_key" $other_view >/dev/null 2>&1; then
+    fault "per-machine values in the $other_view_name registry view, where the $own_view_name programs do not look"
   fi
   (cd "$folder" && ls -1A) | sort >"$work/files-actual.txt"
   expected_files >"$work/files-expected.txt"
@@ -111,10 +123,11 @@ check_installation() {
     cmp -s "$media/cars/$file" "$folder/$file" || fault "$file is not the built one"
   done
   cmp -s "$media/cars/CREDITS.md" "$folder/CREDITS.md" || fault "CREDITS.md is not the built one"
-  # 64-bit prefix, 32-bit setup program: the system folder is SysWOW64.
-  cmp -s "$bin/Orvanta 3D Halden.exe" "$syswow64/Orvanta 3D Halden.scr" || fault "no saver as a .scr in SysWOW64"
-  cmp -s "$bin/BASS.dll" "$syswow64/BASS.dll" || fault "no BASS.dll beside the .scr in SysWOW64"
-  [ ! -e "$system32/Orvanta 3D Halden.scr" ] || fault "a 32-bit .scr in the 64-bit System32"
+  cmp -s "$bin/Orvanta 3D Halden.exe" "$system_folder/Orvanta 3D Halden.scr" ||
+    fault "no saver as a .scr in $system_folder_name"
+  cmp -s "$bin/BASS.dll" "$system_folder/BASS.dll" || fault "no BASS.dll beside the .scr in $system_folder_name"
+  [ ! -e "$other_system_folder/Orvanta 3D Halden.scr" ] ||
+    fault "a .scr in the system folder of the other kind of programs"
   [ "$(registry_lines "$shared_dlls" | grep -i '\\BASS.dll|')" = \
     'HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\SharedDLLs|C:\windows\system32\BASS.dll|REG_DWORD|0x1' ] ||
     fault "BASS.dll is not counted once in SharedDLLs"
@@ -159,8 +172,8 @@ diff -u "$work/user-before.txt" "$work/user-after-move.txt" >&2 || fault "the mo
 echo "== 4. uninstall"
 run_uninstaller
 [ ! -e "$folder" ] || fault "the install folder is still there: $(ls -A "$folder" | tr '\n' ' ')"
-[ ! -e "$syswow64/Orvanta 3D Halden.scr" ] || fault "the .scr is still in the system folder"
-[ ! -e "$syswow64/BASS.dll" ] || fault "BASS.dll is still in the system folder"
+[ ! -e "$system_folder/Orvanta 3D Halden.scr" ] || fault "the .scr is still in the system folder"
+[ ! -e "$system_folder/BASS.dll" ] || fault "BASS.dll is still in the system folder"
 registry_lines "$shared_dlls" | grep -qi 'BASS.dll' && fault "BASS.dll is still counted in SharedDLLs"
 [ -z "$(registry_lines "$machine_key")" ] || fault "per-machine keys are left: $(registry_lines "$machine_key" | head -3)"
 [ -z "$(registry_lines "$uninstall_key")" ] || fault "the uninstall entry is left"
@@ -169,12 +182,12 @@ registry_lines "$user_key" >"$work/user-after-uninstall.txt"
 diff -u "$work/user-before.txt" "$work/user-after-uninstall.txt" >&2 || fault "the uninstaller changed the per-user settings"
 
 echo "== 5. a BASS.dll of somebody else in the system folder is kept"
-printf 'not ours\n' >"$syswow64/BASS.dll"
+printf 'not ours\n' >"$system_folder/BASS.dll"
 halden_run_setup "$setup" "$folder_windows" || fault "the setup program failed (exit code $?)"
 registry_lines "$shared_dlls" | grep -qix 'HKEY_LOCAL_MACHINE\\.*SharedDLLs|C:\\windows\\system32\\BASS.dll|REG_DWORD|0x2' ||
   fault "the BASS.dll that was there is not counted beside ours"
 run_uninstaller
-[ -f "$syswow64/BASS.dll" ] || fault "the uninstaller removed a BASS.dll that something else counts on"
+[ -f "$system_folder/BASS.dll" ] || fault "the uninstaller removed a BASS.dll that something else counts on"
 registry_lines "$shared_dlls" | grep -qix 'HKEY_LOCAL_MACHINE\\.*SharedDLLs|C:\\windows\\system32\\BASS.dll|REG_DWORD|0x1' ||
   fault "the uninstaller did not give back its count of BASS.dll"
 

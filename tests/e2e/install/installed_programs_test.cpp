@@ -21,11 +21,16 @@ constexpr char kConfiguratorTitle[] = "Orvanta 3D Halden Configurator v2.30";
 
 std::string InstallFolder() { return ReadText(HKEY_LOCAL_MACHINE, kSettingsKey, "Path"); }
 
-// The system folder where this Windows keeps 32-bit programs: SysWOW64 on 64-bit Windows (as
-// the system's screen saver settings start a 32-bit screensaver), System32 on 32-bit Windows.
-std::string SystemFolderOf32BitPrograms() {
+// The system folder where this Windows keeps programs of this build: for the shipped 32-bit
+// build SysWOW64 on 64-bit Windows (as the system's screen saver settings start a 32-bit
+// screensaver) and System32 on 32-bit Windows; System32 for the x86-64 test build.
+std::string SystemFolderOfThisBuild() {
   char folder[MAX_PATH] = {};
+#ifdef _WIN64
+  GetSystemDirectoryA(folder, sizeof(folder));
+#else
   if (GetSystemWow64DirectoryA(folder, sizeof(folder)) == 0) GetSystemDirectoryA(folder, sizeof(folder));
+#endif
   return folder;
 }
 
@@ -144,7 +149,7 @@ TEST_F(InstalledPrograms, SaverFullScreenEndsOnAKey) {
 }
 
 TEST_F(InstalledPrograms, ScreensaverInTheSystemFolderStartsTheConfiguratorWithC) {
-  const std::string screensaver = SystemFolderOf32BitPrograms() + "\\" + kScreensaverFile;
+  const std::string screensaver = SystemFolderOfThisBuild() + "\\" + kScreensaverFile;
   ASSERT_TRUE(FileExists(screensaver)) << screensaver;
   // The screen saver settings of Windows ask for the settings with /c and their window.
   const int saver = Start(screensaver, "/c:1234");

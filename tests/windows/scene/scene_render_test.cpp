@@ -172,6 +172,9 @@ DeviceStates ReadDeviceStates(IDirect3DDevice8* device) {
     device->GetRenderState(static_cast<D3DRENDERSTATETYPE>(state), &states.render[state]);
   for (DWORD stage = 0; stage < 8; ++stage) {
     for (DWORD type = 1; type < 29; ++type) {
+      // Direct3D 8 has no texture stage state 12 (the older interfaces' combined address
+      // mode): asking for it reads outside the device's table (Wine's 64-bit Direct3D 8 faults).
+      if (type == 12) continue;
       device->GetTextureStageState(stage, static_cast<D3DTEXTURESTAGESTATETYPE>(type), &states.stage[stage][type]);
     }
     device->GetTexture(stage, &states.textures[stage]);

@@ -3,7 +3,9 @@
 # exists for 32-bit programs only), must state the Windows version the build is made for in
 # its PE header, and may import only system DLLs that every Windows from that version on has,
 # or our own audio library. d3d8.dll is loaded at run time and must not be imported.
-#   check_pe_files.sh MAJOR.MINOR FILE...
+# The x86-64 build of the same sources (for testing on machines that run no 32-bit code) is
+# checked the same way for PE32+ files for x86-64: PE_MACHINE=x86-64.
+#   [PE_MACHINE=i386|x86-64] check_pe_files.sh MAJOR.MINOR FILE...
 # Prints one line per fault, naming the file, and exits 1 when there is any.
 set -uo pipefail
 
@@ -13,6 +15,12 @@ shell32.dll winmm.dll msacm32.dll msvcrt.dll ole32.dll bass.dll"
 min_version=$1
 shift
 objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
+# The machine field and the optional header's magic number of the build's files.
+case ${PE_MACHINE:-i386} in
+  i386) want_machine=332 want_magic=267 kind="PE32 file for Intel 386" kinds="PE32 for Intel 386" ;;
+  x86-64) want_machine=34404 want_magic=523 kind="PE32+ file for x86-64" kinds="PE32+ for x86-64" ;;
+  *) echo "PE check: unknown PE_MACHINE '$PE_MACHINE' (i386 or x86-64)" >&2; exit 2 ;;
+esac
 faults=0
 
 fault() {
@@ -42,8 +50,8 @@ for file in "$@"; do
   fi
   machine=$(read_number "$file" $((pe + 4)) 2)
   magic=$(read_number "$file" $((pe + 24)) 2)
-  if [ "$machine" != 332 ] || [ "$magic" != 267 ]; then
-    fault "$name: not a PE32 file for Intel 386 (machine 0x$(printf %x "$machine"), optional header 0x$(printf %x "$magic"))"
+  if [ "$machine" != "$want_machine" ] || [ "$magic" != "$want_magic" ]; then
+    fault "$name: not a $kind (machine 0x$(printf %x "$machine"), optional header 0x$(printf %x "$magic"))"
     continue
   fi
   os_version="$(read_number "$file" $((pe + 64)) 2).$(read_number "$file" $((pe + 66)) 2)"
@@ -57,5 +65,5 @@ for file in "$@"; do
     grep -qw -- "$dll" <<<"$allowed_dlls" || fault "$name imports $dll, which is not on the list of system DLLs"
   done
 done
-[ $faults -eq 0 ] && echo "PE check: $# files are PE32 for Intel 386, Windows $min_version, system imports only"
+[ $faults -eq 0 ] && echo "PE check: $# files are $kinds, Windows $min_version, system imports only"
 [ $faults -eq 0 ]

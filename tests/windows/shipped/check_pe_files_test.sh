@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The PE check must fail, naming the file and the fault, on a 64-bit file (a copy of a good
-# program marked as x86-64 with a PE32+ optional header) and on a program that imports a DLL
-# outside its list, and on a file whose header names another Windows; and pass on the good
-# program.
-#   check_pe_files_test.sh CHECK VERSION GOOD_PROGRAM FOREIGN_IMPORT_PROGRAM WORK_FOLDER
+# The PE check must fail, naming the file and the fault, on a file of the other build (a copy
+# of a good program marked as x86-64 with a PE32+ optional header, or for the x86-64 build as
+# Intel 386 with a PE32 one) and on a program that imports a DLL outside its list, and on a
+# file whose header names another Windows; and pass on the good program.
+#   [PE_MACHINE=i386|x86-64] check_pe_files_test.sh CHECK VERSION GOOD_PROGRAM FOREIGN_IMPORT_PROGRAM WORK_FOLDER
 set -uo pipefail
 check=$1 version=$2 good=$3 foreign=$4 work=$5
 failures=0
@@ -22,14 +22,20 @@ expect() {  # expect <exit code> <text in the output> <files...>
   fi
 }
 
-expect 0 "1 files are PE32" "$good"
+# The other build's machine and optional header.
+if [ "${PE_MACHINE:-i386}" = x86-64 ]; then
+  good_kind="PE32+ for x86-64" other_machine='\x4c\x01' other_magic='\x0b\x01' fault_kind="PE32+ file for x86-64"
+else
+  good_kind="PE32 for Intel 386" other_machine='\x64\x86' other_magic='\x0b\x02' fault_kind="PE32 file for Intel 386"
+fi
+expect 0 "1 files are $good_kind" "$good"
 
-wide=$work/Wide.exe
-cp "$good" "$wide"
-pe=$(od -An -t u4 -j 60 -N 4 --endian=little "$wide" | tr -d ' ')
-printf '\x64\x86' | dd of="$wide" bs=1 seek=$((pe + 4)) conv=notrunc status=none
-printf '\x0b\x02' | dd of="$wide" bs=1 seek=$((pe + 24)) conv=notrunc status=none
-expect 1 "Wide.exe: not a PE32 file for Intel 386" "$wide"
+other=$work/OtherBuild.exe
+cp "$good" "$other"
+pe=$(od -An -t u4 -j 60 -N 4 --endian=little "$other" | tr -d ' ')
+printf "$other_machine" | dd of="$other" bs=1 seek=$((pe + 4)) conv=notrunc status=none
+printf "$other_magic" | dd of="$other" bs=1 seek=$((pe + 24)) conv=notrunc status=none
+expect 1 "OtherBuild.exe: not a $fault_kind" "$other"
 
 expect 1 "imports opengl32.dll, which is not on the list" "$foreign"
 # A file built for another Windows than the one the build states.
