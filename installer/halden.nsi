@@ -1,11 +1,13 @@
 ; "Orvanta 3D Halden Setup.exe": installs the saver, the configurator, the audio library, the
 ; car files and their credits into one folder; writes the per-machine registry values that both
-; programs read (the install folder, and each car's file with its factory colours); puts a copy
-; of the saver into the system folder as a screensaver; adds a Start-menu entry for the
-; configurator; and writes an uninstaller that takes all of it away again, leaving the user's
-; own settings (HKCU) alone.
+; programs read (the install folder, and each car's file with its factory colours); puts the
+; screensaver into the system folder (a small program that starts the installed saver); adds a
+; Start-menu entry for the configurator; and writes an uninstaller that takes all of it away
+; again, leaving the user's own settings (HKCU) alone.
 ;
-; Silent: "Orvanta 3D Halden Setup.exe" /S [/D=folder] and "Uninstall.exe" /S.
+; Silent: "Orvanta 3D Halden Setup.exe" /S [/D=folder] and "Uninstall.exe" /S. Both need
+; administrator rights and refuse to start without them; an installation that could not write
+; everything says so and ends with exit code 2.
 ;
 ; The build passes: BIN_DIR (the Windows programs), MEDIA_DIR (the content), CARS_NSH (the car
 ; macros made from the car list), CREDITS_TEXT, PRODUCT_VERSION, OUT_FILE and, when the
@@ -25,11 +27,13 @@ RequestExecutionLevel admin
 !include MUI2.nsh
 !include LogicLib.nsh
 !include WinVer.nsh
+!include FileFunc.nsh
 !include ${CARS_NSH}
 
 !define PRODUCT "Orvanta 3D Halden"
 !define SAVER "Orvanta 3D Halden.exe"
 !define SCREENSAVER "Orvanta 3D Halden.scr"
+!define SCREENSAVER_LAUNCHER "screensaver_launcher.exe"
 !define CONFIGURATOR_FILE "Configure Orvanta 3D Halden.exe"
 !define SETTINGS_KEY "Software\Quillmark\Orvanta 3D\Savers\Halden"
 !define CARS_KEY "Software\Quillmark\Orvanta 3D\Cars"
@@ -71,11 +75,8 @@ VIAddVersionKey "LegalCopyright" "Car models: Free Art License, see the credits"
 !insertmacro MUI_PAGE_LICENSE "${CREDITS_TEXT}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!ifdef CONFIGURATOR
-  !define MUI_FINISHPAGE_RUN "$INSTDIR\${CONFIGURATOR_FILE}"
-  !define MUI_FINISHPAGE_RUN_TEXT "Open the settings of ${PRODUCT}"
-  !define MUI_FINISHPAGE_RUN_NOTCHECKED
-!endif
+; No "open the settings" on the last page: started from this elevated program, the configurator
+; would keep its settings in the administrator's per-user key, not in the user's.
 !define MUI_FINISHPAGE_TEXT "${PRODUCT} is installed. Choose it in Windows' screen saver settings.$\r$\n$\r$\nClick Finish to close this program."
 !insertmacro MUI_PAGE_FINISH
 
@@ -98,24 +99,61 @@ VIAddVersionKey "LegalCopyright" "Car models: Free Art License, see the credits"
 
 ; The system folder: for this 32-bit setup program $SYSDIR is System32 on 32-bit Windows and,
 ; through the file-system redirection of 64-bit Windows (left on), SysWOW64 there. Both are
-; where the screen saver settings of that Windows list 32-bit screensavers, and where the
-; 32-bit loader finds the saver's audio library when the system starts the .scr. For the 64-bit
-; setup program of the x86-64 build, $SYSDIR is the real System32, the system folder of 64-bit
-; programs.
+; where the screen saver settings of that Windows list 32-bit screensavers. For the 64-bit setup
+; program of the x86-64 build, $SYSDIR is the real System32, the system folder of 64-bit
+; programs. The .scr there is the screensaver launcher, which starts the installed saver with its
+; command line: the saver then finds its audio library beside it in the install folder, and the
+; system folder holds no BASS.dll of ours, so that one of another program is never replaced or
+; removed.
 
-Var alreadyInstalled
+; Writing to Program Files, the system folder and the per-machine registry takes an
+; administrator: without those rights the writes would fail. Silent runs end with exit code 740
+; (ERROR_ELEVATION_REQUIRED), after the message an interactive run shows.
+!macro RequireAdministrator what
+  UserInfo::GetAccountType
+  Pop $0
+  ${If} $0 != "Admin"
+    MessageBox MB_OK|MB_ICONSTOP "${what} ${PRODUCT} needs administrator rights. Run it as an administrator." /SD IDOK
+    SetErrorLevel 740
+    Quit
+  ${EndIf}
+!macroend
+
 Var previousFolder
 
 Function .onInit
   ${IfNot} ${AtLeastWinVista}
-    MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} needs Windows Vista or later."
+    MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} needs Windows Vista or later." /SD IDOK
     Abort
   ${EndIf}
+  !insertmacro RequireAdministrator "Installing"
   !insertmacro UseProgramsRegistryView
 FunctionEnd
 
 Function un.onInit
+  !insertmacro RequireAdministrator "Removing"
   !insertmacro UseProgramsRegistryView
+FunctionEnd
+
+; Earlier versions (2.10) put the audio library into the system folder beside the .scr, counted
+; in SharedDLLs. An installation over one of them gives that count back, as its uninstaller
+; would have, and removes the library when nothing else counts on it.
+Function ReleaseEarlierSystemLibrary
+  ReadRegStr $3 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
+  ${If} $3 != "2.10"
+    Return
+  ${EndIf}
+  ReadRegDWORD $3 HKLM "${SHARED_DLLS_KEY}" "$SYSDIR\BASS.dll"
+  ${If} $3 == ""
+    Return
+  ${EndIf}
+  IntOp $3 $3 - 1
+  ${If} $3 > 0
+    WriteRegDWORD HKLM "${SHARED_DLLS_KEY}" "$SYSDIR\BASS.dll" $3
+  ${Else}
+    DeleteRegValue HKLM "${SHARED_DLLS_KEY}" "$SYSDIR\BASS.dll"
+    Delete "$SYSDIR\BASS.dll"
+  ${EndIf}
 FunctionEnd
 
 ; $0 := the install folder without a trailing backslash ("C:\" becomes "C:", so that "%s\%s"
@@ -147,17 +185,17 @@ Function RemoveInstallationElsewhere
   ExecWait '"$previousFolder\Uninstall.exe" /S _?=$previousFolder'
   Delete "$previousFolder\Uninstall.exe"
   RMDir "$previousFolder"
-  ; Its uninstaller has taken its count of the audio library away.
-  StrCpy $alreadyInstalled ""
 FunctionEnd
 
 Section "${PRODUCT}" SectionProgram
   SectionIn RO
   SetShellVarContext all
-  ; A reinstall counts the shared audio library once only.
-  ReadRegStr $alreadyInstalled HKLM "${UNINSTALL_KEY}" "UninstallString"
+  ; A file that cannot be written fails the installation instead of being skipped.
+  AllowSkipFiles off
   Call InstallFolderValue
   Call RemoveInstallationElsewhere
+  Call ReleaseEarlierSystemLibrary
+  ClearErrors
 
   SetOutPath "$INSTDIR"
   File "${BIN_DIR}/${SAVER}"
@@ -177,25 +215,9 @@ Section "${PRODUCT}" SectionProgram
   WriteRegStr HKLM "${SETTINGS_KEY}" "Path" "$0"
   !insertmacro WriteCarKeys $0
 
-  ; The screensaver: the saver as a .scr in the system folder, with the audio library it binds
-  ; at load time beside it. The library is counted in SharedDLLs, as every DLL shared in the
-  ; system folder is, so that an uninstall removes it only when nothing else counts on it.
+  ; The screensaver in the system folder: the launcher of the installed saver.
   SetOutPath "$SYSDIR"
-  File "/oname=${SCREENSAVER}" "${BIN_DIR}/${SAVER}"
-  ${If} $alreadyInstalled == ""
-    ReadRegDWORD $2 HKLM "${SHARED_DLLS_KEY}" "$SYSDIR\BASS.dll"
-    ${If} $2 == ""
-      StrCpy $2 0
-    ${EndIf}
-    ; A BASS.dll that is there without a count belongs to somebody else: count it too.
-    ${If} $2 == 0
-    ${AndIf} ${FileExists} "$SYSDIR\BASS.dll"
-      StrCpy $2 1
-    ${EndIf}
-    IntOp $2 $2 + 1
-    WriteRegDWORD HKLM "${SHARED_DLLS_KEY}" "$SYSDIR\BASS.dll" $2
-  ${EndIf}
-  File "${BIN_DIR}/BASS.dll"
+  File "/oname=${SCREENSAVER}" "${BIN_DIR}/${SCREENSAVER_LAUNCHER}"
   SetOutPath "$INSTDIR"
 
 !ifdef CONFIGURATOR
@@ -204,6 +226,8 @@ Section "${PRODUCT}" SectionProgram
 !endif
 
   WriteUninstaller "$INSTDIR\Uninstall.exe"
+  ; The size of the install folder for the list of installed programs (in KB).
+  ${GetSize} "$INSTDIR" "/S=0K" $2 $3 $4
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${PRODUCT_VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Quillmark"
@@ -213,6 +237,16 @@ Section "${PRODUCT}" SectionProgram
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $2
+
+  ; Every write above sets the error flag when it fails (a folder or key without write access):
+  ; the installation then says so and ends with exit code 2, instead of leaving a saver that
+  ; cannot find its files.
+  ${If} ${Errors}
+    MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} could not be installed completely: some files or registry values could not be written. Run the setup program again as an administrator." /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
 SectionEnd
 
 Section "Uninstall"
@@ -230,17 +264,6 @@ Section "Uninstall"
   RMDir "$INSTDIR"
 
   Delete "$SYSDIR\${SCREENSAVER}"
-  ReadRegDWORD $2 HKLM "${SHARED_DLLS_KEY}" "$SYSDIR\BASS.dll"
-  ${If} $2 == ""
-    StrCpy $2 1
-  ${EndIf}
-  IntOp $2 $2 - 1
-  ${If} $2 > 0
-    WriteRegDWORD HKLM "${SHARED_DLLS_KEY}" "$SYSDIR\BASS.dll" $2
-  ${Else}
-    DeleteRegValue HKLM "${SHARED_DLLS_KEY}" "$SYSDIR\BASS.dll"
-    Delete "$SYSDIR\BASS.dll"
-  ${EndIf}
 
   Delete "$SMPROGRAMS\Configure ${PRODUCT}.lnk"
 

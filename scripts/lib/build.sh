@@ -57,7 +57,7 @@ halden_build_programs() {
   halden_windows_deps "$root" i686 || return 1
   echo "== Windows build (i686, shipped)"
   local shipped_only=""
-  [ "$HALDEN_TEST_ARCH" = x86_64 ] && shipped_only="saver configurator bass_dll setup pe_foreign_import"
+  [ "$HALDEN_TEST_ARCH" = x86_64 ] && shipped_only="saver configurator bass_dll screensaver_launcher setup pe_foreign_import"
   HALDEN_BUILD_TARGETS=$shipped_only halden_configure_build "$root" windows \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" -DCMAKE_BUILD_TYPE=Release || return 1
   [ "$HALDEN_TEST_ARCH" = x86_64 ] || return 0

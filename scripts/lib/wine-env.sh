@@ -7,10 +7,13 @@ halden_wine_env() {
   halden_wine_loader "$root"
   export WINEARCH=win64
   export WINEDEBUG=${WINEDEBUG:--all}
-  # No .NET or HTML engine; no menu entries or file associations of the prefix's programs on
-  # this machine's desktop.
-  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export WINEDLLOVERRIDES=$HALDEN_WINEDLLOVERRIDES
 }
+
+# No .NET or HTML engine; no menu entries or file associations of the prefix's programs on this
+# machine's desktop; no debugger for a program that crashes (it would wait for somebody, and the
+# test would hang until its timeout instead of failing at once).
+HALDEN_WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 
 # halden_wine_loader ROOT: the Wine that runs the programs of this machine's road
 # (HALDEN_TEST_ARCH, see windows-arch.sh): Debian's `wine` for the 32-bit programs, Wine's 64-bit

@@ -98,28 +98,34 @@ uint64_t PositionOf(const Stream& stream) {
 }
 
 // Opens the decoder of a file from copies of its first and last bytes, read apart from its
-// mapping: opening a long MP3 reads a few kilobytes of it. The start holds an MP3's ID3v2 tag
-// and the first stretch after it; when no frame is found there, the whole stretch that is
-// searched is read.
+// mapping: opening a long MP3 reads a few kilobytes at each end of it. The start holds an MP3's
+// ID3v2 tags and the first stretch after them; when no frame is found there (or the one there
+// needs bytes past it to be told from a false sync), a longer stretch is read, and then the
+// whole file. The end holds the tags that close the file, read back to where they begin.
 std::unique_ptr<PcmDecoder> OpenFileDecoder(const MappedFile& file, uint64_t offset, std::span<const uint8_t> bytes,
                                             DecoderError& error) {
   constexpr size_t kFirstRead = 16 * 1024;
-  const auto tailOf = [&]() {
-    const size_t tailLength = std::min<size_t>(bytes.size(), 128);
-    return file.Read(offset + bytes.size() - tailLength, tailLength);
-  };
-  std::vector<uint8_t> head = file.Read(offset, std::min<size_t>(bytes.size(), kFirstRead));
-  const uint64_t tagEnd = Mp3TagEnd(head);
-  if (tagEnd + kFirstRead > head.size() && head.size() < bytes.size()) {
-    head = file.Read(offset, size_t(std::min<uint64_t>(bytes.size(), tagEnd + kFirstRead)));
+  constexpr size_t kSecondRead = 1024 * 1024;
+  const uint64_t size = bytes.size();
+  const auto readHead = [&](uint64_t length) { return file.Read(offset, size_t(std::min(size, length))); };
+  std::vector<uint8_t> head = readHead(kFirstRead);
+  // Each tag read may show another one after it.
+  for (uint64_t wanted = Mp3TagEnd(head) + kFirstRead; head.size() < std::min(size, wanted);
+       wanted = Mp3TagEnd(head) + kFirstRead) {
+    std::vector<uint8_t> longer = readHead(wanted);
+    if (longer.size() <= head.size()) break;  // the file cannot be read further
+    head = std::move(longer);
   }
-  const std::vector<uint8_t> tail = tailOf();
-  auto decoder = OpenDecoder({bytes, head, tail}, error);
-  const uint64_t searched = std::min<uint64_t>(bytes.size(), tagEnd + kMp3SearchWindow);
-  if (!decoder && head.size() < searched) {
-    head = file.Read(offset, size_t(searched));
-    decoder = OpenDecoder({bytes, head, tail}, error);
+  const uint64_t tagsBegin =
+      Mp3ClosingTagsBegin(size, [&](uint64_t at, size_t length) { return file.Read(offset + at, length); });
+  auto decoder = OpenDecoder({bytes, head, tagsBegin}, error);
+  const uint64_t secondRead = std::min(size, Mp3TagEnd(head) + kSecondRead + kMp3FrameCheckBytes);
+  if (!decoder && head.size() < secondRead) {
+    head = readHead(secondRead);
+    decoder = OpenDecoder({bytes, head, tagsBegin}, error);
   }
+  // Audio that starts later still is looked for in the whole file, through its mapping.
+  if (!decoder && head.size() < size) decoder = OpenDecoder({bytes, bytes, tagsBegin}, error);
   return decoder;
 }
 

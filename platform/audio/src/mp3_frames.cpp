@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace audio {
 
@@ -21,17 +22,22 @@ size_t SkipId3v2(std::span<const uint8_t> bytes) {
   return end <= bytes.size() ? size_t(end) : bytes.size();
 }
 
-// A frame at offset that is followed by another frame of the same stream, or by the end.
-bool IsAnchoredFrame(std::span<const uint8_t> bytes, size_t offset, Mp3FrameHeader& header) {
-  const auto here = ParseMp3FrameHeader(bytes.subspan(offset));
-  if (!here || here->frameBytes > bytes.size() - offset) return false;
+enum class Anchor { Yes, No, Unknown };
+
+// Whether the frame at offset in the file's start `head` is followed by another frame of the
+// same stream, or by the file's end; Unknown when the bytes that decide it lie past `head`.
+Anchor IsAnchoredFrame(std::span<const uint8_t> head, uint64_t fileSize, size_t offset, Mp3FrameHeader& header) {
+  const auto here = ParseMp3FrameHeader(head.subspan(offset));
+  if (!here || here->frameBytes > fileSize - offset) return Anchor::No;
   const size_t next = offset + here->frameBytes;
-  if (bytes.size() - next >= 4) {
-    const auto following = ParseMp3FrameHeader(bytes.subspan(next));
-    if (!following || !SameStream(*here, *following)) return false;
+  if (next > head.size()) return Anchor::Unknown;  // the frame itself is read for its count header
+  if (fileSize - next >= 4) {
+    if (head.size() - next < 4) return Anchor::Unknown;
+    const auto following = ParseMp3FrameHeader(head.subspan(next));
+    if (!following || !SameStream(*here, *following)) return Anchor::No;
   }
   header = *here;
-  return true;
+  return Anchor::Yes;
 }
 
 uint32_t ReadBigEndian32(const uint8_t* p) {
@@ -54,6 +60,47 @@ uint64_t FrameCountOfHeader(std::span<const uint8_t> frame, const Mp3FrameHeader
   const size_t vbri = 4 + 32;
   if (frame.size() >= vbri + 18 && std::memcmp(frame.data() + vbri, "VBRI", 4) == 0) {
     return ReadBigEndian32(frame.data() + vbri + 14);
+  }
+  return 0;
+}
+
+uint32_t ReadLittleEndian32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+bool HasTextAt(std::span<const uint8_t> bytes, size_t at, std::string_view text) {
+  return bytes.size() >= text.size() && at <= bytes.size() - text.size() &&
+         std::memcmp(bytes.data() + at, text.data(), text.size()) == 0;
+}
+
+// The size of a tag that ends where `before` ends: ID3v1, APEv2 (its header included), Lyrics3
+// v2 or v1; 0 when there is none. A size beyond `before` is a tag that begins before it.
+uint64_t ClosingTagSize(std::span<const uint8_t> before) {
+  const size_t n = before.size();
+  if (n >= 128 && HasTextAt(before, n - 128, "TAG")) return 128;
+  if (n >= 32 && HasTextAt(before, n - 32, "APETAGEX")) {
+    // The footer: size of the items and the footer, then flags (bit 31: a header precedes the
+    // items; bit 29: this is the header).
+    const uint32_t size = ReadLittleEndian32(before.data() + n - 20);
+    const uint32_t flags = ReadLittleEndian32(before.data() + n - 12);
+    if (size >= 32 && (flags & (1u << 29)) == 0) return uint64_t(size) + ((flags & (1u << 31)) != 0 ? 32 : 0);
+  }
+  if (n >= 15 && HasTextAt(before, n - 9, "LYRICS200")) {
+    // Six digits: the size from "LYRICSBEGIN" up to them. The tag is taken by its end alone, so
+    // that the walk takes it whether its start was read or not.
+    uint64_t size = 0;
+    for (size_t i = n - 15; i < n - 9; ++i) {
+      if (before[i] < '0' || before[i] > '9') return 0;
+      size = size * 10 + uint64_t(before[i] - '0');
+    }
+    return size >= 11 ? size + 15 : 0;
+  }
+  if (n >= 20 && HasTextAt(before, n - 9, "LYRICSEND")) {
+    const size_t lowest = n - std::min(n, kMp3ClosingTagProbe);
+    for (size_t at = n - 20;; --at) {
+      if (HasTextAt(before, at, "LYRICSBEGIN")) return n - at;
+      if (at == lowest) break;
+    }
   }
   return 0;
 }
@@ -83,23 +130,22 @@ std::optional<Mp3FrameHeader> ParseMp3FrameHeader(std::span<const uint8_t> bytes
   return header;
 }
 
-std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> head, uint64_t fileSize,
-                                       std::span<const uint8_t> tail) {
-  if (head.size() > fileSize || tail.size() > 128 || tail.size() > fileSize) return std::nullopt;
+std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> head, uint64_t fileSize, uint64_t tagsBegin) {
+  if (head.size() > fileSize) return std::nullopt;
   Mp3Layout layout;
   size_t offset = SkipId3v2(head);
-  const size_t searchEnd = offset + std::min(kMp3SearchWindow, head.size() - offset);
   Mp3FrameHeader header;
-  while (offset < searchEnd && head.size() - offset >= 4 && !IsAnchoredFrame(head, offset, header)) ++offset;
-  if (offset >= searchEnd || head.size() - offset < 4) return std::nullopt;
+  Anchor anchor = Anchor::No;
+  while (head.size() - offset >= 4 && (anchor = IsAnchoredFrame(head, fileSize, offset, header)) == Anchor::No) {
+    ++offset;
+  }
+  // A candidate that the bytes read cannot decide ends the search: the caller reads further.
+  if (anchor != Anchor::Yes) return std::nullopt;
   layout.first = header;
   layout.dataBegin = offset;
-  layout.dataEnd = size_t(std::min<uint64_t>(fileSize, SIZE_MAX));
-  // An ID3v1 tag closes the file with "TAG" 128 bytes before its end.
-  if (tail.size() == 128 && layout.dataEnd - offset >= 128 + header.frameBytes && tail[0] == 'T' && tail[1] == 'A' &&
-      tail[2] == 'G') {
-    layout.dataEnd -= 128;
-  }
+  // Tags that would begin inside the first frame are bytes of the frames.
+  const uint64_t framesEnd = tagsBegin >= offset + header.frameBytes && tagsBegin <= fileSize ? tagsBegin : fileSize;
+  layout.dataEnd = size_t(std::min<uint64_t>(framesEnd, SIZE_MAX));
   const uint64_t headerCount = FrameCountOfHeader(head.subspan(offset, header.frameBytes), header);
   if (headerCount > 0) {
     layout.frameCount = headerCount + 1;  // the header's own frame is decoded as well
@@ -114,18 +160,52 @@ std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> head, uint64_t f
 }
 
 std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> bytes) {
-  return ReadMp3Layout(bytes, bytes.size(), bytes.last(std::min<size_t>(bytes.size(), 128)));
+  return ReadMp3Layout(bytes, bytes.size(), Mp3ClosingTagsBegin(bytes, bytes.size()));
 }
 
 uint64_t Mp3TagEnd(std::span<const uint8_t> head) {
-  if (head.size() < 10 || head[0] != 'I' || head[1] != 'D' || head[2] != '3') return 0;
-  for (int i = 6; i < 10; ++i) {
-    if (head[i] & 0x80) return 0;
+  uint64_t end = 0;
+  while (head.size() - end >= 10) {
+    const uint8_t* tag = head.data() + end;
+    if (tag[0] != 'I' || tag[1] != 'D' || tag[2] != '3') break;
+    if ((tag[6] | tag[7] | tag[8] | tag[9]) & 0x80) break;
+    end += ((uint64_t(tag[6]) << 21) | (uint64_t(tag[7]) << 14) | (uint64_t(tag[8]) << 7) | tag[9]) + 10;
+    if (tag[5] & 0x10) end += 10;  // footer
+    if (end > head.size()) break;
   }
-  uint64_t size = (uint64_t(head[6]) << 21) | (uint64_t(head[7]) << 14) | (uint64_t(head[8]) << 7) | head[9];
-  size += 10;
-  if (head[5] & 0x10) size += 10;  // footer
-  return size;
+  return end;
+}
+
+uint64_t Mp3ClosingTagsBegin(std::span<const uint8_t> tail, uint64_t end) {
+  if (tail.size() > end) tail = tail.last(size_t(end));
+  const uint64_t tailBegin = end - tail.size();
+  uint64_t begin = end;
+  // Each tag is recognised from the bytes before its end, up to kMp3ClosingTagProbe of them.
+  while (begin >= tailBegin && (tailBegin == 0 || begin - tailBegin >= kMp3ClosingTagProbe)) {
+    const uint64_t size = ClosingTagSize(tail.first(size_t(begin - tailBegin)));
+    if (size == 0 || size > begin) break;
+    begin -= size;
+  }
+  return begin;
+}
+
+uint64_t Mp3ClosingTagsBegin(uint64_t fileSize, const Mp3FileReader& read) {
+  const auto readBefore = [&](uint64_t end) {
+    const size_t length = size_t(std::min<uint64_t>(end, kMp3TailRead));
+    std::vector<uint8_t> bytes = read(end - length, length);
+    if (bytes.size() != length) bytes.clear();  // bytes that cannot be read hide no tags
+    return bytes;
+  };
+  uint64_t end = fileSize;
+  for (int reads = 0; reads < kMp3MostTailReads; ++reads) {
+    const std::vector<uint8_t> tail = readBefore(end);
+    const uint64_t begin = Mp3ClosingTagsBegin(tail, end);
+    // Done when no tag was found, or when the tail held enough bytes before the last one found.
+    const uint64_t tailBegin = end - tail.size();
+    if (begin == end || tailBegin == 0 || begin >= tailBegin + kMp3ClosingTagProbe) return begin;
+    end = begin;
+  }
+  return end;
 }
 
 }  // namespace audio

@@ -1,6 +1,8 @@
 // A decoder turns the bytes of one audio file into interleaved signed 16-bit PCM.
 #pragma once
 
+#include "mp3_frames.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,10 +32,10 @@ enum class DecoderError { None, FileFormat, Memory };
 struct AudioFile {
   std::span<const uint8_t> bytes;  // the whole file
   std::span<const uint8_t> head;   // its first bytes, as many as the caller read
-  std::span<const uint8_t> tail;   // its last bytes, at most 128
+  uint64_t tagsBegin = 0;          // where the tags that close it begin (Mp3ClosingTagsBegin)
   // A file that is its own copies.
   static AudioFile InMemory(std::span<const uint8_t> bytes) {
-    return {bytes, bytes, bytes.last(bytes.size() < 128 ? bytes.size() : 128)};
+    return {bytes, bytes, Mp3ClosingTagsBegin(bytes, bytes.size())};
   }
 };
 

@@ -7,7 +7,11 @@
 #   3. a reinstall over the installation keeps the per-user settings and the playlist, and a
 #      reinstall into another folder moves the installation there;
 #   4. the uninstaller removes every file and per-machine key and keeps the per-user key;
-#   5. a BASS.dll that was in the system folder before stays there after the uninstall.
+#   5. a BASS.dll of another program in the system folder is neither replaced nor removed, and
+#      the screensaver there still starts;
+#   6. an installation over version 2.10, which put BASS.dll into the system folder, gives back
+#      its count of it;
+#   7. an installation that cannot write its files says so with its exit code.
 #   install_test.sh SOURCE_ROOT BIN_FOLDER MEDIA_FOLDER WORK_FOLDER
 # Runs on the X display of the test run ($DISPLAY), with HALDEN_TEST_ARCH naming the build of
 # BIN_FOLDER (i686 or x86_64).
@@ -123,17 +127,26 @@ check_installation() {
     cmp -s "$media/cars/$file" "$folder/$file" || fault "$file is not the built one"
   done
   cmp -s "$media/cars/CREDITS.md" "$folder/CREDITS.md" || fault "CREDITS.md is not the built one"
-  cmp -s "$bin/Orvanta 3D Halden.exe" "$system_folder/Orvanta 3D Halden.scr" ||
-    fault "no saver as a .scr in $system_folder_name"
-  cmp -s "$bin/BASS.dll" "$system_folder/BASS.dll" || fault "no BASS.dll beside the .scr in $system_folder_name"
+  # The screensaver in the system folder is the launcher of the installed saver; the audio
+  # library stays in the install folder.
+  cmp -s "$bin/screensaver_launcher.exe" "$system_folder/Orvanta 3D Halden.scr" ||
+    fault "no screensaver (the saver's launcher) as a .scr in $system_folder_name"
   [ ! -e "$other_system_folder/Orvanta 3D Halden.scr" ] ||
     fault "a .scr in the system folder of the other kind of programs"
-  [ "$(registry_lines "$shared_dlls" | grep -i '\\BASS.dll|')" = \
-    'HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\SharedDLLs|C:\windows\system32\BASS.dll|REG_DWORD|0x1' ] ||
-    fault "BASS.dll is not counted once in SharedDLLs"
-  registry_lines "$uninstall_key" |
-    grep -qxF "HKEY_LOCAL_MACHINE\\${uninstall_key#HKLM\\}|UninstallString|REG_SZ|\"$folder_windows\\Uninstall.exe\"" ||
+  registry_lines "$shared_dlls" | grep -qi 'BASS.dll' && fault "BASS.dll is counted in SharedDLLs"
+  local entry="HKEY_LOCAL_MACHINE\\${uninstall_key#HKLM\\}"
+  registry_lines "$uninstall_key" >"$work/uninstall-entry.txt"
+  grep -qxF "$entry|UninstallString|REG_SZ|\"$folder_windows\\Uninstall.exe\"" "$work/uninstall-entry.txt" ||
     fault "no uninstall entry for the system's program list"
+  grep -qxF "$entry|DisplayVersion|REG_SZ|2.30" "$work/uninstall-entry.txt" ||
+    fault "the uninstall entry does not give the version 2.30: $(grep DisplayVersion "$work/uninstall-entry.txt")"
+  # EstimatedSize: the install folder's size in KB.
+  local estimated folder_kb
+  estimated=$(sed -n 's/.*|EstimatedSize|REG_DWORD|//p' "$work/uninstall-entry.txt")
+  folder_kb=$(($(find "$folder" -type f -printf '%s\n' | awk '{ total += $1 } END { print total }') / 1024))
+  if [ -z "$estimated" ] || [ $((estimated)) -lt $((folder_kb * 95 / 100)) ] || [ $((estimated)) -gt $((folder_kb * 105 / 100 + 16)) ]; then
+    fault "the uninstall entry's EstimatedSize is ${estimated:-missing}, the install folder holds $folder_kb KB"
+  fi
   [ -f "$start_menu" ] || fault "no Start-menu entry for the configurator"
 }
 
@@ -181,15 +194,51 @@ registry_lines "$shared_dlls" | grep -qi 'BASS.dll' && fault "BASS.dll is still 
 registry_lines "$user_key" >"$work/user-after-uninstall.txt"
 diff -u "$work/user-before.txt" "$work/user-after-uninstall.txt" >&2 || fault "the uninstaller changed the per-user settings"
 
-echo "== 5. a BASS.dll of somebody else in the system folder is kept"
-printf 'not ours\n' >"$system_folder/BASS.dll"
+echo "== 5. a BASS.dll of another program in the system folder is left as it is"
+printf "another program's BASS.dll\n" >"$system_folder/BASS.dll"
+cp "$system_folder/BASS.dll" "$work/other-bass.dll"
 halden_run_setup "$setup" "$folder_windows" || fault "the setup program failed (exit code $?)"
-registry_lines "$shared_dlls" | grep -qix 'HKEY_LOCAL_MACHINE\\.*SharedDLLs|C:\\windows\\system32\\BASS.dll|REG_DWORD|0x2' ||
-  fault "the BASS.dll that was there is not counted beside ours"
+cmp -s "$work/other-bass.dll" "$system_folder/BASS.dll" || fault "the setup program replaced another program's BASS.dll"
+check_installation
+(cd "$bin" && wine installed_programs_tests.exe --gtest_color=no --gtest_filter='*SystemFolder*' 2>&1 | tr -d '\r') ||
+  fault "the screensaver in the system folder does not work beside another program's BASS.dll"
 run_uninstaller
-[ -f "$system_folder/BASS.dll" ] || fault "the uninstaller removed a BASS.dll that something else counts on"
-registry_lines "$shared_dlls" | grep -qix 'HKEY_LOCAL_MACHINE\\.*SharedDLLs|C:\\windows\\system32\\BASS.dll|REG_DWORD|0x1' ||
-  fault "the uninstaller did not give back its count of BASS.dll"
+cmp -s "$work/other-bass.dll" "$system_folder/BASS.dll" ||
+  fault "the uninstaller removed or changed another program's BASS.dll"
+rm -f "$system_folder/BASS.dll"
+
+echo "== 6. an installation over version 2.10 gives back its count of the BASS.dll it put into the system folder"
+# Version 2.10 copied BASS.dll into the system folder and counted it in SharedDLLs. With a count of
+# 1 it was the only user and the library goes; with 2 another program counts on it too.
+for earlier in '1|gone' '2|kept'; do
+  count=${earlier%|*} expected=${earlier#*|}
+  cp "$bin/BASS.dll" "$system_folder/BASS.dll"
+  wine reg add "$shared_dlls" /v 'C:\windows\system32\BASS.dll' /t REG_DWORD /d "$count" /f >/dev/null 2>&1
+  wine reg add "$uninstall_key" /v DisplayVersion /d 2.10 /f >/dev/null 2>&1
+  halden_run_setup "$setup" "$folder_windows" || fault "the setup program failed over 2.10 (exit code $?)"
+  if [ "$expected" = gone ]; then
+    [ ! -e "$system_folder/BASS.dll" ] || fault "the BASS.dll that 2.10 alone counted on is still in the system folder"
+    registry_lines "$shared_dlls" | grep -qi 'BASS.dll' && fault "the count of 2.10's BASS.dll is left in SharedDLLs"
+  else
+    [ -f "$system_folder/BASS.dll" ] || fault "the BASS.dll that another program counts on was removed"
+    registry_lines "$shared_dlls" | grep -qix 'HKEY_LOCAL_MACHINE\\.*SharedDLLs|C:\\windows\\system32\\BASS.dll|REG_DWORD|0x1' ||
+      fault "the count of 2.10's BASS.dll was not given back"
+    wine reg delete "$shared_dlls" /v 'C:\windows\system32\BASS.dll' /f >/dev/null 2>&1
+    rm -f "$system_folder/BASS.dll"
+  fi
+  check_installation
+  run_uninstaller
+done
+
+echo "== 7. an installation that cannot write its files fails and says so"
+# A folder (not empty) stands where the saver's program file goes: it cannot be written.
+jammed=$(winepath -u 'C:\Jammed' 2>/dev/null)
+mkdir -p "$jammed/Orvanta 3D Halden.exe/in the way"
+halden_run_setup "$setup" 'C:\Jammed'
+status=$?
+[ $status -eq 2 ] || fault "the setup program ended with exit code $status, not 2, although it could not write its files"
+[ -z "$(registry_lines "$machine_key")" ] || fault "the failed installation wrote per-machine values"
+rm -rf "$jammed"
 
 if [ $faults -ne 0 ]; then
   echo "installation test: $faults faults" >&2

@@ -159,6 +159,21 @@ TEST_F(InstalledPrograms, ScreensaverInTheSystemFolderStartsTheConfiguratorWithC
   EXPECT_TRUE(SaverWindows().empty());
 }
 
+// The screensaver in the system folder starts the installed saver with its own command line:
+// the saver's window appears full screen, a key ends it, and the screensaver ends with it.
+TEST_F(InstalledPrograms, ScreensaverInTheSystemFolderRunsTheSaverFullScreen) {
+  const std::string screensaver = SystemFolderOfThisBuild() + "\\" + kScreensaverFile;
+  ASSERT_TRUE(FileExists(screensaver)) << screensaver;
+  const int saver = Start(screensaver, "/s");
+  HWND window = nullptr;  // the window of the saver that the screensaver started
+  ASSERT_TRUE(WaitFor(WindowShown(window, kSaverClass, nullptr), 60)) << "no saver window appeared";
+  EXPECT_FALSE(Ended(saver, 3)) << "the screensaver ended by itself, exit code " << ExitCode(saver);
+  ASSERT_TRUE(PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0));
+  ASSERT_TRUE(Ended(saver, 60)) << "a key did not end the screensaver";
+  EXPECT_EQ(ExitCode(saver), 0u);
+  EXPECT_TRUE(SaverWindows().empty());
+}
+
 TEST_F(InstalledPrograms, CarFileRemovedAfterTheInstallation) {
   const BuiltInCar& car = kBuiltInCars[0];  // the default car, the saver's car with no settings
   const std::string carFile = ReadText(HKEY_LOCAL_MACHINE, CarKey(car), "Path");

@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to the MP3 frame header parser and to the layout reader, checking that
-// the layout stays inside the file and describes the frame it starts with.
+// the layout stays inside the file and describes the frame it starts with, that a layout read
+// from the file's start alone finds the frame that the whole file gives, or nothing, and that
+// the tags that close the file are found as well from reads of its end.
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
@@ -13,18 +15,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (const auto header = audio::ParseMp3FrameHeader(file)) {
     if (header->frameBytes < 4 || header->channels < 1 || header->channels > 2) __builtin_trap();
   }
-  // The same file read as the library reads it: a first stretch only, and its last bytes.
+  const uint64_t tagsBegin = audio::Mp3ClosingTagsBegin(file, size);
+  if (tagsBegin > size) __builtin_trap();
+  int reads = 0;
+  const uint64_t readTagsBegin = audio::Mp3ClosingTagsBegin(size, [&](uint64_t offset, size_t length) {
+    ++reads;
+    if (offset > size || length > size - offset) __builtin_trap();
+    return std::vector<uint8_t>(file.begin() + ptrdiff_t(offset), file.begin() + ptrdiff_t(offset + length));
+  });
+  // Reads stop short of the whole walk only when there were as many as allowed.
+  if (readTagsBegin < tagsBegin || (readTagsBegin != tagsBegin && reads < audio::kMp3MostTailReads)) {
+    __builtin_trap();
+  }
+
+  const auto layout = audio::ReadMp3Layout(file);
+  // The same file read as the library reads it: a first stretch only.
   if (size > 2) {
     const size_t headLength = data[0] * size_t(data[1]) % size;
     const std::vector<uint8_t> head(file.begin(), file.begin() + headLength);
-    const std::vector<uint8_t> tail(file.end() - std::min<size_t>(size, 128), file.end());
-    if (const auto partial = audio::ReadMp3Layout(head, size, tail)) {
+    if (const auto partial = audio::ReadMp3Layout(head, size, tagsBegin)) {
       if (partial->dataBegin >= partial->dataEnd || partial->dataEnd > size || partial->dataBegin >= headLength) {
+        __builtin_trap();
+      }
+      if (!layout || partial->dataBegin != layout->dataBegin || partial->frameCount != layout->frameCount) {
         __builtin_trap();
       }
     }
   }
-  const auto layout = audio::ReadMp3Layout(file);
   if (!layout) return 0;
   if (layout->dataBegin >= layout->dataEnd || layout->dataEnd > file.size()) __builtin_trap();
   if (layout->frameCount == 0) __builtin_trap();

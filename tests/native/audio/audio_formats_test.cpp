@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -163,14 +164,185 @@ TEST(Mp3Layout, OtherBytes) {
   EXPECT_FALSE(ReadMp3Layout(Bytes{}).has_value());
   EXPECT_FALSE(ReadMp3Layout(Bytes{'I', 'D', '3', 3, 0, 0, 0x7F, 0x7F, 0x7F, 0x7F}).has_value());  // a tag past the end
   EXPECT_FALSE(ReadMp3Layout(Bytes{0xFF, 0xFB, 0x90, 0x00, 0xFF, 0xFB}).has_value());  // a frame longer than the file
+}
 
-  // Frames that start only after the search window are not looked for.
-  Bytes late(kMp3SearchWindow + 10, 'x');
-  for (int i = 0; i < 3; ++i) AppendFrame(late);
-  EXPECT_FALSE(ReadMp3Layout(late).has_value());
-  Bytes early(kMp3SearchWindow - 10, 'x');
-  for (int i = 0; i < 3; ++i) AppendFrame(early);
-  EXPECT_TRUE(ReadMp3Layout(early).has_value());
+// An ID3v2 tag of `contentBytes` bytes after its header (filled with bytes that look like frame
+// headers, as pictures hold them), with a footer when asked.
+Bytes Id3v2Tag(uint32_t contentBytes, bool footer = false) {
+  Bytes tag = {'I', 'D', '3', 4, 0, uint8_t(footer ? 0x10 : 0x00)};
+  for (int shift = 21; shift >= 0; shift -= 7) tag.push_back(uint8_t((contentBytes >> shift) & 0x7F));
+  for (uint32_t i = 0; i < contentBytes; ++i) tag.push_back(i % 5 == 0 ? 0xFF : 0xFB);
+  if (footer) tag.insert(tag.end(), {'3', 'D', 'I', 4, 0, 0x10, tag[6], tag[7], tag[8], tag[9]});
+  return tag;
+}
+
+TEST(Mp3Layout, SkipsTheId3v2TagsThatFollowOneAnother) {
+  struct Case {
+    const char* label;
+    std::vector<Bytes> tags;
+  };
+  const Case cases[] = {
+      {"none", {}},
+      {"one", {Id3v2Tag(100)}},
+      {"one with a footer", {Id3v2Tag(100, true)}},
+      {"two, the second with large cover art", {Id3v2Tag(100), Id3v2Tag(1536 * 1024)}},
+      {"three", {Id3v2Tag(10, true), Id3v2Tag(0), Id3v2Tag(3000)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Bytes file;
+    for (const Bytes& tag : c.tags) file.insert(file.end(), tag.begin(), tag.end());
+    const size_t audioBegin = file.size();
+    AppendConstantBitRate(file, 300);
+    EXPECT_EQ(Mp3TagEnd(file), audioBegin);
+    // A start that shows the first tags only gives where they end.
+    if (!c.tags.empty()) {
+      EXPECT_EQ(Mp3TagEnd(std::span(file).first(c.tags[0].size() + 9)), c.tags[0].size());
+    }
+    const auto layout = ReadMp3Layout(file);
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_EQ(layout->dataBegin, audioBegin);
+    EXPECT_EQ(layout->frameCount, 300u);
+  }
+}
+
+TEST(Mp3Layout, LooksForTheFirstFrameUpToTheFilesEnd) {
+  for (const size_t junk : {size_t(1000), size_t(1024 * 1024 + 10), size_t(3 * 1024 * 1024)}) {
+    SCOPED_TRACE(junk);
+    Bytes file(junk, 'x');
+    AppendConstantBitRate(file, 3);
+    const auto layout = ReadMp3Layout(file);
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_EQ(layout->dataBegin, junk);
+    EXPECT_EQ(layout->frameCount, 3u);
+  }
+}
+
+// Tags that close a file, after its frames.
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes Id3v1Tag() { return Text("TAG" + std::string(125, 'x')); }
+Bytes ApeTag(size_t itemBytes, bool withHeader) {
+  auto part = [&](bool isHeader) {
+    Bytes bytes = Text("APETAGEX");
+    const uint32_t flags = (withHeader ? 1u << 31 : 0u) | (isHeader ? 1u << 29 : 0u);
+    for (uint32_t value : {2000u, uint32_t(itemBytes + 32), 1u, flags, 0u, 0u}) {
+      for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(value >> shift));
+    }
+    return bytes;
+  };
+  Bytes tag = withHeader ? part(true) : Bytes{};
+  tag.resize(tag.size() + itemBytes, 0xFF);  // items that look like sync bytes
+  const Bytes footer = part(false);
+  tag.insert(tag.end(), footer.begin(), footer.end());
+  return tag;
+}
+Bytes Lyrics3v2Tag(size_t lyricsBytes) {
+  const std::string body = "LYRICSBEGIN" + std::string(lyricsBytes, 'l');
+  char size[7];
+  std::snprintf(size, sizeof size, "%06zu", body.size());
+  return Text(body + size + "LYRICS200");
+}
+Bytes Lyrics3v1Tag(size_t lyricsBytes) { return Text("LYRICSBEGIN" + std::string(lyricsBytes, 'l') + "LYRICSEND"); }
+
+// The tags are found in the whole file, and by the library in reads of the file's end only.
+TEST(Mp3Layout, TheFrameDataEndsWhereTheTagsThatCloseTheFileBegin) {
+  struct Case {
+    const char* label;
+    std::vector<Bytes> trailer;
+    bool tags;      // the trailer is tags, else bytes that the frames end with
+    int mostReads;  // of the file's end
+  };
+  Bytes hugeApe = ApeTag(0, false);
+  hugeApe[12 + 3] = 0x7F;  // a size that reaches past the file's start
+  Bytes lettersForDigits = Lyrics3v2Tag(100);
+  lettersForDigits[lettersForDigits.size() - 12] = 'x';
+  const Case cases[] = {
+      {"nothing", {}, true, 1},
+      {"ID3v1", {Id3v1Tag()}, true, 1},
+      {"APEv2 with a header", {ApeTag(1500, true)}, true, 1},
+      {"APEv2 without a header", {ApeTag(1500, false)}, true, 1},
+      {"Lyrics3 v2", {Lyrics3v2Tag(1500)}, true, 1},
+      {"Lyrics3 v1", {Lyrics3v1Tag(1500)}, true, 1},
+      {"APEv2, Lyrics3 v2 and ID3v1", {ApeTag(1200, true), Lyrics3v2Tag(700), Id3v1Tag()}, true, 1},
+      {"Lyrics3 v1, APEv2 with cover art and ID3v1", {Lyrics3v1Tag(5100), ApeTag(40000, false), Id3v1Tag()}, true, 3},
+      {"tags with cover art one after another",
+       {Lyrics3v2Tag(20000), ApeTag(100000, true), Lyrics3v1Tag(10), Id3v1Tag()},
+       true,
+       3},
+      {"an APEv2 footer whose size reaches past the file's start", {hugeApe}, false, 1},
+      {"a Lyrics3 v2 size that is not a number", {lettersForDigits}, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Bytes file;
+    AppendConstantBitRate(file, 100);
+    const size_t framesEnd = c.tags ? file.size() : 0;
+    for (const Bytes& tag : c.trailer) file.insert(file.end(), tag.begin(), tag.end());
+    const size_t dataEnd = c.tags ? framesEnd : file.size();
+    const auto layout = ReadMp3Layout(file);
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_EQ(layout->dataEnd, dataEnd);
+    if (c.tags) {
+      EXPECT_EQ(layout->frameCount, 100u);
+    }
+
+    int reads = 0;
+    const auto read = [&](uint64_t offset, size_t length) {
+      ++reads;
+      EXPECT_LE(length, kMp3TailRead);
+      EXPECT_LE(offset + length, file.size());
+      return Bytes(file.begin() + ptrdiff_t(offset), file.begin() + ptrdiff_t(offset + length));
+    };
+    EXPECT_EQ(Mp3ClosingTagsBegin(file.size(), read), dataEnd);
+    EXPECT_LE(reads, c.mostReads);
+    // A tail too short to tell whether a tag ends with it leaves the end where it is.
+    EXPECT_EQ(Mp3ClosingTagsBegin(std::span(file).last(kMp3ClosingTagProbe - 1), file.size()), file.size());
+    // So does a file whose end cannot be read.
+    EXPECT_EQ(Mp3ClosingTagsBegin(file.size(), [](uint64_t, size_t) { return Bytes(); }), file.size());
+  }
+}
+
+// The library reads a first stretch of a file and reads further when that is not enough: what
+// is found in a stretch is what the whole file gives, or nothing.
+TEST(Mp3Layout, AFirstStretchGivesTheWholeFilesFirstFrameOrNothing) {
+  constexpr size_t kStretch = 16 * 1024;
+  constexpr size_t kAudioBegin = 20000;
+  struct Case {
+    const char* label;
+    size_t falseSync;  // where a lone frame header lies in the junk before the audio
+  };
+  const Case cases[] = {
+      {"a lone header whose frame crosses the stretch's end", kStretch - 200},
+      {"a lone header whose successor's header crosses the stretch's end", kStretch - 417 - 2},
+      {"a lone header whose frame ends with the stretch", kStretch - 417},
+      {"a lone header well inside the stretch", kStretch - 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Bytes file(kAudioBegin, 'x');
+    const Bytes header = {0xFF, 0xFB, 0x90, 0x00};
+    std::copy(header.begin(), header.end(), file.begin() + c.falseSync);
+    AppendConstantBitRate(file, 300);
+    const auto whole = ReadMp3Layout(file);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(whole->dataBegin, kAudioBegin);
+    EXPECT_EQ(whole->frameCount, 300u);
+    const std::span<const uint8_t> bytes(file);
+    const auto partial = ReadMp3Layout(bytes.first(kStretch), file.size(), file.size());
+    if (partial.has_value()) {
+      EXPECT_EQ(partial->dataBegin, whole->dataBegin);
+      EXPECT_EQ(partial->frameCount, whole->frameCount);
+    }
+  }
+  // A first frame that the stretch cuts off is found once the stretch is long enough.
+  Bytes file(kStretch - 100, 'x');
+  AppendConstantBitRate(file, 50);
+  const std::span<const uint8_t> bytes(file);
+  EXPECT_FALSE(ReadMp3Layout(bytes.first(kStretch), file.size(), file.size()).has_value());
+  const auto longer = ReadMp3Layout(bytes.first(kStretch + 417 + 4), file.size(), file.size());
+  ASSERT_TRUE(longer.has_value());
+  EXPECT_EQ(longer->dataBegin, kStretch - 100);
+  EXPECT_EQ(longer->frameCount, 50u);
 }
 
 // A file in memory whose pages are unreadable but for the first four and the last two: reading

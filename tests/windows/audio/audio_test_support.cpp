@@ -72,16 +72,21 @@ std::string GeneratedTone(const char* fileName) {
   return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES ? std::string() : path;
 }
 
-std::string ToneWithFrameCount(uint32_t frames) {
-  const std::string path = GeneratedTone("tone.mp3");
-  if (path.empty()) return path;
+std::string GeneratedToneBytes(const char* fileName) {
+  const std::string path = GeneratedTone(fileName);
   std::string bytes;
+  if (path.empty()) return bytes;
   if (FILE* file = std::fopen(path.c_str(), "rb")) {
     char buffer[4096];
     size_t read;
     while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, read);
     std::fclose(file);
   }
+  return bytes;
+}
+
+std::string ToneWithFrameCount(uint32_t frames) {
+  std::string bytes = GeneratedToneBytes("tone.mp3");
   size_t tag = bytes.find("Info");
   if (tag == std::string::npos) tag = bytes.find("Xing");
   if (tag == std::string::npos || tag + 12 > bytes.size()) return std::string();

@@ -21,6 +21,9 @@ std::string WriteBytes(const char* name, const std::string& bytes);
 // Path of a tone made at build time (audio_media/tone.ogg, tone.mp3); empty when it is missing.
 std::string GeneratedTone(const char* fileName);
 
+// The bytes of a tone made at build time; empty when it is missing.
+std::string GeneratedToneBytes(const char* fileName);
+
 // The generated MP3 tone with the frame count of its Info header replaced, written as a file of
 // its own; empty when the tone is missing or has no such header.
 std::string ToneWithFrameCount(uint32_t frames);

@@ -2,7 +2,10 @@
 // stopping (also through ordinal 31) and freeing.
 #include "audio_test_support.h"
 
+#include "mp3_frames.h"
+
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +57,103 @@ TEST_F(AudioLibraryTest, AnMp3EndsWhereItsFramesEndWhateverItsHeaderCounts) {
     ASSERT_TRUE(BASS_StreamPlay(stream, FALSE, 0));
     EXPECT_TRUE(WaitForEnd(stream, 5000));
     EXPECT_EQ(BASS_ChannelGetPosition(stream), length);
+    EXPECT_TRUE(BASS_StreamFree(stream));
+  }
+}
+
+// An ID3v2 tag of `contentBytes` bytes after its header, filled with bytes that look like frame
+// headers, as pictures hold them.
+std::string Id3v2Tag(uint32_t contentBytes) {
+  std::string tag = "ID3\x04\x00\x00"s;
+  for (int shift = 21; shift >= 0; shift -= 7) tag.push_back(char((contentBytes >> shift) & 0x7F));
+  for (uint32_t i = 0; i < contentBytes; ++i) tag.push_back(char(i % 5 == 0 ? 0xFF : 0xFB));
+  return tag;
+}
+
+// An MP3 is opened from copies of its file's start, read in steps: wherever its audio starts, the
+// stream is the one that the whole file gives.
+TEST_F(AudioLibraryTest, AnMp3IsFoundWhereverItsAudioStarts) {
+  const std::string tone = GeneratedToneBytes("tone.mp3");
+  ASSERT_FALSE(tone.empty()) << MissingToolMessage("tone.mp3");
+  const HSTREAM plain = BASS_StreamCreateFile(FALSE, GeneratedTone("tone.mp3").c_str(), 0, 0, 0);
+  ASSERT_NE(plain, 0u) << "error " << BASS_ErrorGetCode();
+  const QWORD length = BASS_StreamGetLength(plain);
+  EXPECT_TRUE(BASS_StreamFree(plain));
+
+  std::string loneHeader(20000, 'x');  // a frame header alone whose frame ends where the first read ends
+  loneHeader.replace(16 * 1024 - 417, 4, "\xFF\xFB\x90\x00"s);
+  const struct {
+    const char* label;
+    std::string before;
+  } cases[] = {
+      {"two ID3v2 tags, the second with 1.5 MB of cover art", Id3v2Tag(100) + Id3v2Tag(1536 * 1024)},
+      {"junk with a lone frame header", loneHeader},
+      {"3 MB of junk", std::string(3 * 1024 * 1024, 'x')},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string name = "halden_placed_" + std::to_string(number++) + ".mp3";
+    const std::string path = WriteBytes(name.c_str(), c.before + tone);
+    const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
+    EXPECT_NE(stream, 0u) << "error " << BASS_ErrorGetCode();
+    if (stream == 0) continue;
+    EXPECT_EQ(BASS_StreamGetLength(stream), length);
+    EXPECT_TRUE(BASS_StreamFree(stream));
+  }
+}
+
+// Tags that close a file: ID3v1, APEv2 (with its header, `itemBytes` of items), Lyrics3 v2 and v1.
+std::string Id3v1Tag() { return "TAG" + std::string(125, 'x'); }
+std::string ApeTag(uint32_t itemBytes) {
+  const auto part = [&](uint32_t flags) {
+    std::string bytes = "APETAGEX";
+    for (uint32_t value : {2000u, itemBytes + 32, 1u, flags, 0u, 0u}) {
+      for (int shift = 0; shift < 32; shift += 8) bytes.push_back(char(value >> shift));
+    }
+    return bytes;
+  };
+  return part(0xA0000000u) + std::string(itemBytes, '\xFF') + part(0x80000000u);
+}
+std::string Lyrics3v2Tag(size_t lyricsBytes) {
+  const std::string body = "LYRICSBEGIN" + std::string(lyricsBytes, 'l');
+  char size[7];
+  std::snprintf(size, sizeof size, "%06u", unsigned(body.size()));
+  return body + size + "LYRICS200";
+}
+std::string Lyrics3v1Tag(size_t lyricsBytes) { return "LYRICSBEGIN" + std::string(lyricsBytes, 'l') + "LYRICSEND"; }
+
+// Without a count in its first frame, an MP3's length is counted from its frame data, which ends
+// where the tags that close the file begin.
+TEST_F(AudioLibraryTest, TheTagsThatCloseAnMp3AreNeitherCountedNorPlayed) {
+  std::string tone = GeneratedToneBytes("tone.mp3");
+  ASSERT_FALSE(tone.empty()) << MissingToolMessage("tone.mp3");
+  const std::span<const uint8_t> toneBytes(reinterpret_cast<const uint8_t*>(tone.data()), tone.size());
+  const auto layout = audio::ReadMp3Layout(toneBytes);
+  ASSERT_TRUE(layout.has_value());
+  ASSERT_TRUE(layout->countFromHeader);
+  tone.erase(layout->dataBegin, layout->first.frameBytes);  // the frame with the count
+
+  const struct {
+    const char* label;
+    std::string trailer;
+  } cases[] = {
+      {"none", ""},
+      {"APEv2, Lyrics3 v2 and ID3v1", ApeTag(1500) + Lyrics3v2Tag(700) + Id3v1Tag()},
+      {"Lyrics3 v1 and APEv2 with cover art, and ID3v1", Lyrics3v1Tag(5100) + ApeTag(100000) + Id3v1Tag()},
+  };
+  QWORD length = 0;
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string name = "halden_closed_" + std::to_string(number++) + ".mp3";
+    const std::string path = WriteBytes(name.c_str(), tone + c.trailer);
+    const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
+    ASSERT_NE(stream, 0u) << "error " << BASS_ErrorGetCode();
+    if (length == 0) length = BASS_StreamGetLength(stream);  // the file without tags
+    EXPECT_EQ(BASS_StreamGetLength(stream), length);
+    ASSERT_TRUE(BASS_StreamPlay(stream, FALSE, 0));
+    EXPECT_TRUE(WaitForEnd(stream, 5000));
     EXPECT_TRUE(BASS_StreamFree(stream));
   }
 }

@@ -5,14 +5,17 @@
 # or our own audio library. d3d8.dll is loaded at run time and must not be imported.
 # The x86-64 build of the same sources (for testing on machines that run no 32-bit code) is
 # checked the same way for PE32+ files for x86-64: PE_MACHINE=x86-64.
-#   [PE_MACHINE=i386|x86-64] check_pe_files.sh MAJOR.MINOR FILE...
+#   [PE_MACHINE=i386|x86-64] check_pe_files.sh MAJOR.MINOR[/OS_MAJOR.OS_MINOR] FILE...
+# MAJOR.MINOR is the subsystem version and, unless OS_MAJOR.OS_MINOR says otherwise, the
+# operating system version the headers must name.
 # Prints one line per fault, naming the file, and exits 1 when there is any.
 set -uo pipefail
 
 allowed_dlls="kernel32.dll user32.dll gdi32.dll advapi32.dll comctl32.dll comdlg32.dll
 shell32.dll winmm.dll msacm32.dll msvcrt.dll ole32.dll bass.dll"
 
-min_version=$1
+min_version=${1%/*}
+os_min_version=${1#*/}
 shift
 objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
 # The machine field and the optional header's magic number of the build's files.
@@ -58,8 +61,8 @@ for file in "$@"; do
   subsystem_version="$(read_number "$file" $((pe + 72)) 2).$(read_number "$file" $((pe + 74)) 2)"
   [ "$subsystem_version" = "$min_version" ] ||
     fault "$name: subsystem version $subsystem_version, expected $min_version"
-  [ "$os_version" = "$min_version" ] ||
-    fault "$name: operating system version $os_version, expected $min_version"
+  [ "$os_version" = "$os_min_version" ] ||
+    fault "$name: operating system version $os_version, expected $os_min_version"
   imports=$("$objdump" -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z')
   for dll in $imports; do
     grep -qw -- "$dll" <<<"$allowed_dlls" || fault "$name imports $dll, which is not on the list of system DLLs"
