@@ -40,28 +40,38 @@ endfunction()
 # Test timeouts: a test that takes longer has hung. Ten times a test's usual time at least.
 set(HALDEN_TEST_TIMEOUT 60)
 
-# halden_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT seconds] [LOCKS resource...|none])
+# halden_add_test(<name> SOURCES ... [LIBS ...] [ARGS ...] [TIMEOUT seconds]
+#                 [LOCKS resource...|none])
 # One test program, registered as one CTest test. On the Windows build CTest runs it under
-# Wine through the cross-compiling emulator. TIMEOUT: when the test counts as hung (default
+# Wine through the cross-compiling emulator. ARGS: more arguments for that run (a filter that
+# leaves out the cases which other registrations run). TIMEOUT: when the test counts as hung (default
 # HALDEN_TEST_TIMEOUT). LOCKS: what the test shares with others, so that CTest never runs two
 # tests holding the same one at a time (halden_test_locks). A Windows test that names none
 # holds them all; "none" says that it shares nothing and may run beside any other.
 function(halden_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LOCKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ARGS;LOCKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   halden_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no ${ARG_ARGS})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT ${HALDEN_TEST_TIMEOUT})
   endif()
   set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin TIMEOUT ${ARG_TIMEOUT})
+  halden_gtest_counts_only_passes(${name})
   if(NOT ARG_LOCKS AND HALDEN_WINDOWS)
     set(ARG_LOCKS desktop saver_registry)
   endif()
   if(ARG_LOCKS AND NOT ARG_LOCKS STREQUAL "none")
     halden_test_locks(${name} ${ARG_LOCKS})
   endif()
+endfunction()
+
+# halden_gtest_counts_only_passes(<test>): a GoogleTest run that skipped a case (GTEST_SKIP
+# exits 0) or ran no case at all (a filter that matches nothing) fails instead of passing.
+function(halden_gtest_counts_only_passes test)
+  set_property(TEST ${test} APPEND PROPERTY FAIL_REGULAR_EXPRESSION
+      "\\[  SKIPPED \\]" "\\[==========\\] 0 tests from")
 endfunction()
 
 # halden_test_locks(<test> resource...): the shared things a test uses. CTest runs tests in

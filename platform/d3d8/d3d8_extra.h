@@ -1,5 +1,5 @@
 #pragma once
-// Direct3D 8 values that mingw-w64's d3d8 headers leave out, with their documented values.
+// Direct3D 8 values that mingw-w64's d3d8 headers leave out, each with the number Direct3D 8 gives it.
 #include <d3d8.h>
 
 #ifndef D3DSGR_NO_CALIBRATION

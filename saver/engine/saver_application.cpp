@@ -51,7 +51,10 @@ constexpr char kErrorCaption[] = "Error!";
 }  // namespace
 
 SaverApplication::SaverApplication() {
-  // The members start from their initialisers; these steps follow the documented order.
+  // The members start from their initialisers. ResetCarName runs while the object is still a
+  // SaverApplication, so the base's empty version runs and the scene's override never does; the
+  // settings then take their defaults. The device catalog and the texture manager write to
+  // `log`, which stays closed: logging is switched off in this build.
   ResetCarName();
   settings = kDefaultSaverSettings;
   forceWindowed = true;

@@ -12,7 +12,9 @@
 #   fuzz-all.sh BIN SECONDS [--report]
 # --report: fuzz on after a fault until the time is up, and print per fuzzer the runs, the
 # coverage (edges) at the start and the end, the new inputs found and the faults.
-# HALDEN_FUZZ_JOBS: fuzzers run at a time (default 4). Exit status: 0 when no input failed.
+# HALDEN_FUZZ_JOBS: fuzzers run at a time (default 4). Exit status: 0 when every fuzzer ran and
+# no input failed; 1 when an input failed or BIN holds no fuzzer (a build without fuzzers
+# fuzzed nothing).
 set -uo pipefail
 export LC_ALL=C
 bin=$(cd "$1" && pwd)
@@ -141,6 +143,10 @@ for fuzzer in "$bin"/fuzz_*; do
   names+=("$name")
 done
 wait
+if [ ${#names[@]} -eq 0 ]; then
+  echo "no fuzzer (fuzz_*) in $bin: nothing was fuzzed" >&2
+  exit 1
+fi
 status=0
 for name in "${names[@]}"; do
   cat "$logs/$name"

@@ -95,7 +95,8 @@ int PlayAndMeasure(const std::string& path, const std::string& capturePath) {
 
 TEST(Capture, TonesOfEveryFormatAreAudibleAtTheirFrequency) {
   const char* capture = std::getenv("HALDEN_AUDIO_CAPTURE");
-  if (!capture) GTEST_SKIP() << "runs as audio_capture_test";
+  ASSERT_NE(capture, nullptr) << "no capture set-up: HALDEN_AUDIO_CAPTURE names no file; this case runs as "
+                                 "audio_capture_test, whose HOME sends ALSA's output to that file";
   const std::string capturePath = WindowsPath(capture);
   DeleteFileA(capturePath.c_str());
 

@@ -71,7 +71,9 @@ TEST_F(AudioLibraryTest, VolumeFollowsSetVolume) {
 
 // Run by the audio_no_device_test registration, in a Wine process without audio drivers.
 TEST(NoDevice, InitFailsAndEverythingElseFailsSoftly) {
-  if (!std::getenv("HALDEN_AUDIO_NO_DEVICE")) GTEST_SKIP() << "runs as audio_no_device_test";
+  ASSERT_NE(std::getenv("HALDEN_AUDIO_NO_DEVICE"), nullptr)
+      << "no set-up without audio drivers: this case runs as audio_no_device_test, which turns Wine's "
+         "audio drivers off and sets HALDEN_AUDIO_NO_DEVICE";
   ASSERT_EQ(waveOutGetNumDevs(), 0u) << "this process was expected to have no output device";
   EXPECT_FALSE(BASS_Init(1, 44100, BASS_DEVICE_3D, nullptr, nullptr));
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_DEVICE);

@@ -3,6 +3,7 @@
 #include "configurator_test_support.h"
 
 #include <cstring>
+#include <functional>
 
 namespace config_test {
 namespace {
@@ -25,13 +26,36 @@ class StoreTest : public ConfiguratorTest {
 TEST_F(StoreTest, FirstRunWithAnEmptyKeyKeepsTheDefaultsAndOkWritesAnEmptyCar) {
   InstallCars();
   TZentraApp& app = Open();
-  const TConfigSettings defaults;
-  EXPECT_EQ(settingsSnapshot.ShowHelp, defaults.ShowHelp);
-  EXPECT_EQ(settingsSnapshot.ShowTime, 1);
-  EXPECT_EQ(settingsSnapshot.Music, 1);
-  EXPECT_EQ(settingsSnapshot.MusicVolume, 100);
-  EXPECT_EQ(settingsSnapshot.GmCntrl, 100);
-  EXPECT_EQ(settingsSnapshot.UseDesktopSettings, 1);
+  struct DefaultCase {
+    const char* field;
+    std::function<int64_t(const TConfigSettings&)> read;
+    int64_t expected;
+  };
+  // The defaults, written out: a wrong initialiser in the block shows here.
+  const DefaultCase defaults[] = {
+      {"ShowHelp", [](const TConfigSettings& s) { return int64_t{s.ShowHelp}; }, 1},
+      {"ShowFPS", [](const TConfigSettings& s) { return int64_t{s.ShowFPS}; }, 0},
+      {"VSYNC", [](const TConfigSettings& s) { return int64_t{s.VSYNC}; }, 0},
+      {"MusRand", [](const TConfigSettings& s) { return int64_t{s.MusRand}; }, 0},
+      {"ExitOnMouseMove", [](const TConfigSettings& s) { return int64_t{s.ExitOnMouseMove}; }, 0},
+      {"ShowTime", [](const TConfigSettings& s) { return int64_t{s.ShowTime}; }, 1},
+      {"Music", [](const TConfigSettings& s) { return int64_t{s.Music}; }, 1},
+      {"SFX", [](const TConfigSettings& s) { return int64_t{s.SFX}; }, 1},
+      {"MusicVolume", [](const TConfigSettings& s) { return int64_t{s.MusicVolume}; }, 100},
+      {"Width", [](const TConfigSettings& s) { return int64_t{s.Width}; }, 800},
+      {"Height", [](const TConfigSettings& s) { return int64_t{s.Height}; }, 600},
+      {"BitCount", [](const TConfigSettings& s) { return int64_t{s.BitCount}; }, 32},
+      {"FSAA", [](const TConfigSettings& s) { return int64_t{s.FSAA}; }, 0},
+      {"UseDesktopSettings", [](const TConfigSettings& s) { return int64_t{s.UseDesktopSettings}; }, 1},
+      {"DigClock_24H", [](const TConfigSettings& s) { return int64_t{s.DigClock_24H}; }, 1},
+      {"GmCntrl", [](const TConfigSettings& s) { return int64_t{s.GmCntrl}; }, 100},
+      {"CamHeight", [](const TConfigSettings& s) { return int64_t{s.CamHeight}; }, 20},
+      {"CamDistance", [](const TConfigSettings& s) { return int64_t{s.CamDistance}; }, 70},
+      {"CamType", [](const TConfigSettings& s) { return int64_t{s.CamType}; }, 0},
+      {"CamSpeed", [](const TConfigSettings& s) { return int64_t{s.CamSpeed}; }, 30},
+  };
+  for (const DefaultCase& c : defaults) EXPECT_EQ(c.read(settingsSnapshot), c.expected) << c.field;
+  EXPECT_STREQ(settingsSnapshot.Car, "");
   EXPECT_STREQ(ConfigSettings.Car, "");
   EXPECT_EQ(app.selectedCar, 0);
   EXPECT_EQ(app.spSkinComboBox1.Text(), Car(0));

@@ -139,6 +139,19 @@ TEST(HudAnimationTest, NoFrameTimeMovesNothing) {
   EXPECT_EQ(state.helpPictureX, -0.3f);
 }
 
+// The base class's overlay layout, written out here so that the drawn glyphs are looked for
+// where they belong, not where the code's own table puts them. Fractions of the viewport.
+struct HudLayout {
+  float glyphHeight;
+  float glyphWidth;
+  float advanceFactor;  // slot n lies n x glyph width x this right of the string's x
+  float clockX;         // left edge of the 24-hour string
+  float clockY;
+  float counterX;
+  float counterY;
+};
+constexpr HudLayout kLayout = {0.048f, 0.037f, 1.0f, 0.7f, 0.92f, 0.01f, 0.01f};
+
 // On the real device: glyph pictures in the texture manager, the overlay drawn over black.
 class HudOverlayDrawTest : public EngineDeviceTest {
  protected:
@@ -179,9 +192,9 @@ class HudOverlayDrawTest : public EngineDeviceTest {
   }
   // Mean brightness of the face of slot n of a string starting at x (fractions), inset a little.
   double SlotBrightness(const Frame& frame, float x, float y, int n) const {
-    const float w = app.hudLayout[1];
-    const float h = app.hudLayout[0];
-    const float left = (x + n * w * app.hudLayout[2]) * frame.width;
+    const float w = kLayout.glyphWidth;
+    const float h = kLayout.glyphHeight;
+    const float left = (x + n * w * kLayout.advanceFactor) * frame.width;
     const float top = y * frame.height;
     const UINT x0 = static_cast<UINT>(left + 0.25f * w * frame.width);
     const UINT x1 = static_cast<UINT>(left + 0.75f * w * frame.width);
@@ -193,22 +206,27 @@ class HudOverlayDrawTest : public EngineDeviceTest {
   SaverApplication app;
 };
 
-TEST_F(HudOverlayDrawTest, TwentyFourHourClockLiesWhereTheLayoutPutsIt) {
+TEST_F(HudOverlayDrawTest, TwentyFourHourClockLiesAtItsPlaceBottomRight) {
   app.settings.DigClock_24H = 1;
   const Frame frame = Draw("09:05:03");
   ASSERT_EQ(frame.width, 640u);
   const bool lit[8] = {true, true, false, true, true, false, true, true};
   for (int n = 0; n < 8; ++n) {
-    const double brightness = SlotBrightness(frame, app.hudLayout[3], app.hudLayout[4], n);
+    const double brightness = SlotBrightness(frame, kLayout.clockX, kLayout.clockY, n);
     if (lit[n]) {
       EXPECT_GT(brightness, 200.0) << "slot " << n;
     } else {
       EXPECT_LT(brightness, 30.0) << "slot " << n;
     }
   }
-  // Nothing left of the clock, above it, or where a ninth glyph would be.
+  // Nothing left of the clock, above it, below its glyphs, or where a ninth glyph would be.
   EXPECT_LT(frame.MeanBrightness(0, 0, 640, 400), 1.0);
-  EXPECT_LT(SlotBrightness(frame, app.hudLayout[3], app.hudLayout[4], 8), 1.0);
+  const UINT clockLeft = static_cast<UINT>(kLayout.clockX * frame.width);
+  const UINT clockTop = static_cast<UINT>(kLayout.clockY * frame.height);
+  const UINT belowGlyphs = static_cast<UINT>((kLayout.clockY + 1.1f * kLayout.glyphHeight) * frame.height) + 1;
+  EXPECT_LT(frame.MeanBrightness(0, clockTop, clockLeft - 1, frame.height), 1.0);
+  EXPECT_LT(frame.MeanBrightness(clockLeft, belowGlyphs, frame.width, frame.height), 1.0);
+  EXPECT_LT(SlotBrightness(frame, kLayout.clockX, kLayout.clockY, 8), 1.0);
   // The render states are restored.
   DWORD value = 0;
   device->GetRenderState(D3DRS_ZENABLE, &value);
@@ -220,18 +238,18 @@ TEST_F(HudOverlayDrawTest, TwentyFourHourClockLiesWhereTheLayoutPutsIt) {
 TEST_F(HudOverlayDrawTest, TwelveHourClockStartsTwoSlotsLeftWithAnEmptyFirstSlot) {
   app.settings.DigClock_24H = 0;
   const Frame frame = Draw("13:00:00");
-  const float x = app.hudLayout[3] - 2.0f * app.hudLayout[1] * app.hudLayout[2];
-  EXPECT_LT(SlotBrightness(frame, x, app.hudLayout[4], 0), 1.0);
+  const float x = kLayout.clockX - 2.0f * kLayout.glyphWidth * kLayout.advanceFactor;
+  EXPECT_LT(SlotBrightness(frame, x, kLayout.clockY, 0), 1.0);
   const int litSlots[] = {1, 3, 4, 6, 7, 8, 9};
-  for (int n : litSlots) EXPECT_GT(SlotBrightness(frame, x, app.hudLayout[4], n), 200.0) << "slot " << n;
-  EXPECT_LT(SlotBrightness(frame, x, app.hudLayout[4], 2), 30.0);
+  for (int n : litSlots) EXPECT_GT(SlotBrightness(frame, x, kLayout.clockY, n), 200.0) << "slot " << n;
+  EXPECT_LT(SlotBrightness(frame, x, kLayout.clockY, 2), 30.0);
 }
 
 TEST_F(HudOverlayDrawTest, AFadingClockIsDimmer) {
   app.settings.DigClock_24H = 1;
   app.hudAnimation.clockAlpha = 100.0f;
   const Frame frame = Draw("11:11:11");
-  const double brightness = SlotBrightness(frame, app.hudLayout[3], app.hudLayout[4], 0);
+  const double brightness = SlotBrightness(frame, kLayout.clockX, kLayout.clockY, 0);
   EXPECT_GT(brightness, 70.0);
   EXPECT_LT(brightness, 130.0);  // about 100 / 255 of white
 }
@@ -246,15 +264,15 @@ TEST_F(HudOverlayDrawTest, FrameCounterAndHelpPicture) {
   app.helpTexture =
       textureManager.LoadFromMemory(help.data(), static_cast<uint32_t>(help.size()), "help.JPG", "Notif\\");
   const Frame frame = Draw("00:00:00");
-  EXPECT_GT(SlotBrightness(frame, app.hudLayout[5], app.hudLayout[6], 0), 200.0);
-  EXPECT_GT(SlotBrightness(frame, app.hudLayout[5], app.hudLayout[6], 1), 200.0);
-  EXPECT_LT(SlotBrightness(frame, app.hudLayout[5], app.hudLayout[6], 2), 1.0);
+  EXPECT_GT(SlotBrightness(frame, kLayout.counterX, kLayout.counterY, 0), 200.0);
+  EXPECT_GT(SlotBrightness(frame, kLayout.counterX, kLayout.counterY, 1), 200.0);
+  EXPECT_LT(SlotBrightness(frame, kLayout.counterX, kLayout.counterY, 2), 1.0);
   // The help picture fills the bottom-left 0.3 x 0.2 of the screen.
   const double helpBrightness = frame.MeanBrightness(10, 400, 180, 470);
   EXPECT_NEAR(helpBrightness, 128.0, 12.0);
   EXPECT_LT(frame.MeanBrightness(200, 400, 640, 470), 1.0);
   // No clock.
-  EXPECT_LT(SlotBrightness(frame, app.hudLayout[3], app.hudLayout[4], 0), 1.0);
+  EXPECT_LT(SlotBrightness(frame, kLayout.clockX, kLayout.clockY, 0), 1.0);
 }
 
 TEST_F(HudOverlayDrawTest, NothingShownDrawsNothingButRestoresStates) {

@@ -53,10 +53,37 @@ class SettingsStoreTest : public ::testing::Test {
 };
 }  // namespace
 
+// A field of the saver's settings record, read as a number.
+using SettingsField = std::function<int64_t(const SaverSettings&)>;
+
 TEST_F(SettingsStoreTest, EmptyKeyGivesExactlyTheDefaults) {
+  struct DefaultCase {
+    const char* field;
+    SettingsField read;
+    int64_t expected;
+  };
+  // The defaults, written out: a wrong initialiser in the record shows here.
+  const DefaultCase defaults[] = {
+      {"ShowHelp", [](const SaverSettings& s) { return int64_t{s.ShowHelp}; }, 1},
+      {"ShowFPS", [](const SaverSettings& s) { return int64_t{s.ShowFPS}; }, 0},
+      {"VSYNC", [](const SaverSettings& s) { return int64_t{s.VSYNC}; }, 0},
+      {"ExitOnMouseMove", [](const SaverSettings& s) { return int64_t{s.ExitOnMouseMove}; }, 0},
+      {"ShowTime", [](const SaverSettings& s) { return int64_t{s.ShowTime}; }, 1},
+      {"Music", [](const SaverSettings& s) { return int64_t{s.Music}; }, 1},
+      {"SFX", [](const SaverSettings& s) { return int64_t{s.SFX}; }, 1},
+      {"MusicVolume", [](const SaverSettings& s) { return int64_t{s.MusicVolume}; }, 100},
+      {"Width", [](const SaverSettings& s) { return int64_t{s.Width}; }, 800},
+      {"Height", [](const SaverSettings& s) { return int64_t{s.Height}; }, 600},
+      {"BitCount", [](const SaverSettings& s) { return int64_t{s.BitCount}; }, 32},
+      {"FSAA", [](const SaverSettings& s) { return int64_t{s.FSAA}; }, 0},
+      {"UseDesktopSettings", [](const SaverSettings& s) { return int64_t{s.UseDesktopSettings}; }, 1},
+      {"DigClock_24H", [](const SaverSettings& s) { return int64_t{s.DigClock_24H}; }, 1},
+      {"GmCntrl", [](const SaverSettings& s) { return int64_t{s.GmCntrl}; }, 100},
+      {"CCar", [](const SaverSettings& s) { return int64_t{s.CCar}; }, 0},
+  };
   RecordingSaver saver;
   saver.ReadSettings(saver.settings);
-  EXPECT_EQ(std::memcmp(&saver.settings, &kDefaultSaverSettings, sizeof(SaverSettings)), 0);
+  for (const DefaultCase& c : defaults) EXPECT_EQ(c.read(saver.settings), c.expected) << c.field;
   EXPECT_TRUE(saver.helpAnimating);
   EXPECT_TRUE(saver.clockAnimating);
   EXPECT_EQ(saver.musicRandom, 0);
@@ -75,7 +102,10 @@ struct DwordCase {
   int64_t expected;
 };
 
-TEST_F(SettingsStoreTest, EachEncodingReadsAsDocumented) {
+// The reading rules: a switch is on at 2 and off at 1, and any other number keeps its default;
+// "ShowHelp" and "ShowTime" are off only at 1, and their animations go with them; a number is
+// taken when it is not 0, "GmCntrl" by its low 8 bits; "MusRand" is kept as it was read.
+TEST_F(SettingsStoreTest, SwitchesOnAtTwoOffAtOneNumbersTakenWhenNonZero) {
   auto showHelp = [](const RecordingSaver& s) { return int64_t{s.settings.ShowHelp}; };
   auto helpAnimating = [](const RecordingSaver& s) { return int64_t{s.helpAnimating}; };
   auto showTime = [](const RecordingSaver& s) { return int64_t{s.settings.ShowTime}; };

@@ -85,10 +85,20 @@ TEST(FrameClockModes, ElapsedTimeRightAfterStop) {
   EXPECT_GT(clock.Run(ElapsedTime), kSleepSeconds - kEarly);
 }
 
+// The process-wide timer measures with the counter on a system that has one: ElapsedTime right
+// after Stop reads 0, where the plain clock would give the time since the last ElapsedTime.
 TEST(ProcessTimer, UsesThePerformanceCounterWhenPresent) {
+  LARGE_INTEGER frequency{};
+  ASSERT_TRUE(QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0)
+      << "this system has no performance counter, so the case cannot be told apart";
   EXPECT_EQ(AppTimer(Reset), 0.0f);
+  AppTimer(ElapsedTime);
   Pause();
   EXPECT_GT(AppTimer(AppTime), kSleepSeconds - kEarly);
+  EXPECT_EQ(AppTimer(Stop), 0.0f);
+  EXPECT_EQ(AppTimer(ElapsedTime), 0.0f);
+  AppTimer(Start);  // running again, as the other users of the process timer expect
+  AppTimer(Reset);
   EXPECT_EQ(AppTimer(99), -1.0f);
 }
 }  // namespace

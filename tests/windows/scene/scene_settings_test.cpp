@@ -46,8 +46,12 @@ TEST_F(SceneSettingsTest, DefaultsWithOnlyTheInstalledDefaultCar) {
   EXPECT_EQ(app->carRecord.Color, 0xFF00145Au);  // the template's colours
   EXPECT_EQ(app->fadeState, -1);
   EXPECT_EQ(app->fadeLevel, 255);
-  EXPECT_FLOAT_EQ(app->hudLayout[0], 0.06375f);
+  // The scene's overlay layout: glyph height and width, advance factor, clock x and y,
+  // frame-counter x and y; the clock and counter are yellow.
+  const float sceneLayout[kHudLayoutCount] = {0.06375f, 0.047f, 0.79f, 0.69f, 0.92f, 0.01f, 0.01f};
+  for (int i = 0; i < kHudLayoutCount; ++i) EXPECT_FLOAT_EQ(app->hudLayout[i], sceneLayout[i]) << "layout " << i;
   EXPECT_EQ(app->hudColour[0], 200);
+  EXPECT_EQ(app->hudColour[1], 200);
   EXPECT_EQ(app->hudColour[2], 0);
   EXPECT_FALSE(app->forceWindowed);
 }
