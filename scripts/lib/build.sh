@@ -1,4 +1,5 @@
 # Sourced by scripts: configure and build the native, sanitizer, fuzz and Windows trees.
+source "$(dirname "${BASH_SOURCE[0]}")/windows-arch.sh"
 
 # halden_configure_build ROOT NAME [CMAKE ARGUMENT...]: configures build/NAME and builds it
 # (only the targets of HALDEN_BUILD_TARGETS when that is set).
@@ -14,8 +15,7 @@ halden_configure_build() {
   for arg in "$@"; do
     case $arg in -DCMAKE_TOOLCHAIN_FILE=*) toolchain=${arg#-DCMAKE_TOOLCHAIN_FILE=} ;; esac
   done
-  if [ -n "$toolchain" ] && [ -f "$dir/CMakeCache.txt" ] &&
-    [ "$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$dir/CMakeCache.txt")" != "$toolchain" ]; then
+  if [ -n "$toolchain" ] && [ -f "$dir/CMakeCache.txt" ] && [ "$(halden_tree_toolchain "$dir")" != "$toolchain" ]; then
     echo "== $name: configured for another toolchain; configuring anew"
     rm -rf "$dir"
   fi

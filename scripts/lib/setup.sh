@@ -1,6 +1,7 @@
 # Sourced by scripts/run and scripts/test: installs what the build and the tests need.
 # Idempotent: packages already present are not installed again.
-# Needs scripts/lib/windows-arch.sh: the packages of Wine depend on the road this machine takes.
+# The packages of Wine depend on the road this machine takes (windows-arch.sh).
+source "$(dirname "${BASH_SOURCE[0]}")/windows-arch.sh"
 
 HALDEN_PACKAGES=(
   cmake make git dpkg-dev binutils

@@ -73,11 +73,15 @@ halden_windows_tree() {
 # halden_tree_arch TREE: the build (i686 or x86_64) of a configured Windows build tree, from the
 # toolchain it was configured with.
 halden_tree_arch() {
-  local toolchain
-  toolchain=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$1/CMakeCache.txt" 2>/dev/null)
-  case $toolchain in
+  case $(halden_tree_toolchain "$1") in
     *mingw-w64-x86_64.cmake) echo x86_64 ;;
     *mingw-w64-i686.cmake) echo i686 ;;
     *) echo "$1 is not a configured Windows build tree" >&2; return 1 ;;
   esac
+}
+
+# halden_tree_toolchain TREE: the toolchain file a build tree was configured with (empty for a
+# native tree or one not configured yet).
+halden_tree_toolchain() {
+  sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$1/CMakeCache.txt" 2>/dev/null
 }
