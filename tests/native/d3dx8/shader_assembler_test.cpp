@@ -38,8 +38,8 @@ TEST(ShaderAssembler, CarShaderAssemblesToTheExpectedTokens) {
   EXPECT_EQ(0x0000FFFFu, t.back());
   // m4x4 oPos, v0, c4
   EXPECT_EQ((Tokens{0x14, 0xC00F0000, 0x90E40000, 0xA0E40004}), Tokens(t.begin() + 1, t.begin() + 5));
-  // m3x3 r1, v3, c8
-  EXPECT_EQ((Tokens{0x17, 0x800F0001, 0x90E40003, 0xA0E40008}), Tokens(t.begin() + 9, t.begin() + 13));
+  // m3x3 r1, v3, c8: the macro's own write mask .xyz
+  EXPECT_EQ((Tokens{0x17, 0x80070001, 0x90E40003, 0xA0E40008}), Tokens(t.begin() + 9, t.begin() + 13));
   // add r3, -r0, c2
   EXPECT_EQ((Tokens{0x02, 0x800F0003, 0x81E40000, 0xA0E40002}), Tokens(t.begin() + 13, t.begin() + 17));
   // rsq r3.w, r3.w
@@ -126,6 +126,24 @@ TEST(ShaderAssembler, OperandForms) {
   for (const auto& c : cases) EXPECT_EQ(c.expected, InstructionTokens(c.text)) << c.text;
 }
 
+// Macros with fewer than four rows write one component per row: without a mask in the text
+// that mask is written (Direct3D refuses any other); those with four rows keep theirs.
+TEST(ShaderAssembler, MatrixMacrosWriteTheMaskOfTheirRows) {
+  const struct {
+    const char* text;
+    std::uint32_t destination;
+  } cases[] = {
+      {"m3x3 r1, v3, c8", 0x80070001},      {"m3x3 r1.xyz, v3, c8", 0x80070001}, {"m4x3 r2, v0, c4", 0x80070002},
+      {"m4x3 oT0.xyz, v0, c4", 0xE0070000}, {"m3x2 oT1, v7, c20", 0xE0030001},   {"m3x2 r0.xy, v0, c0", 0x80030000},
+      {"m4x4 oPos, v0, c4", 0xC00F0000},    {"m3x4 r0, v0, c0", 0x800F0000},     {"m4x4 r0.xyz, v0, c4", 0x80070000},
+  };
+  for (const auto& c : cases) {
+    const Tokens t = InstructionTokens(c.text);
+    ASSERT_EQ(4u, t.size()) << c.text;
+    EXPECT_EQ(c.destination, t[1]) << c.text;
+  }
+}
+
 TEST(ShaderAssembler, CommentsBlankLinesAndLineEndingsChangeNothing) {
   const std::string plain = "vs.1.1\nmov r0, v0\nadd oPos, r0, c0\n";
   const std::string noisy =
@@ -180,6 +198,9 @@ TEST(ShaderAssembler, ErrorsNameTheirLine) {
       {"vs.1.1\nm4x4 r0, r0, c0\n", "shader(2): error: the destination of a matrix instruction"},
       {"vs.1.1\nm4x4 r0, v0, c253\n", "shader(2): error: the matrix runs past the last register"},
       {"vs.1.1\nm4x4 r0, v0, -c0\n", "shader(2): error: the matrix operand takes no swizzle"},
+      {"vs.1.1\nm3x3 r0.xyzw, v0, c0\n", "shader(2): error: 'm3x3' writes .xyz only"},
+      {"vs.1.1\nm4x3 r0.xy, v0, c0\n", "shader(2): error: 'm4x3' writes .xyz only"},
+      {"vs.1.1\nm3x2 r0.xyz, v0, c0\n", "shader(2): error: 'm3x2' writes .xy only"},
       {"vs.1.1\nmov r0, c[a0.y]\n", "shader(2): error: relative addressing must use a0.x"},
       {"vs.1.1\nmov r0, c[a0.x + ]\n", "shader(2): error: expected a number in the constant index"},
       {"vs.1.1\nmov r0, c[3\n", "shader(2): error: expected ']'"},

@@ -151,6 +151,7 @@ std::string ParseDestination(StatementCursor& cursor, bool addressRegisterAllowe
     const std::string letters = cursor.ReadWord();
     if (letters.empty() || letters.size() > 4) return "bad write mask";
     out.mask = 0;
+    out.maskGiven = true;
     int last = -1;
     for (char c : letters) {
       const int index = ComponentIndex(c);

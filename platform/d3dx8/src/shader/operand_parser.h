@@ -31,6 +31,7 @@ struct Operand {
   std::uint32_t swizzle = 0xE4;  // 2 bits per component, x in the low bits
   unsigned swizzleLength = 0;    // components written in the text (0 = none given)
   std::uint32_t mask = 0xF;      // destination write mask
+  bool maskGiven = false;        // a mask was written in the text
 };
 
 // Both return an empty string on success, else the error text.

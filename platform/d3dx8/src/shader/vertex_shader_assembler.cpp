@@ -35,6 +35,15 @@ std::string Join(std::initializer_list<std::string_view> parts) {
   return text;
 }
 
+// ".xyz" for the mask 0x7.
+std::string MaskText(std::uint32_t mask) {
+  std::string text = ".";
+  for (unsigned i = 0; i < 4; ++i) {
+    if (mask & 1u << i) text.push_back("xyzw"[i]);
+  }
+  return text;
+}
+
 bool SameRegister(const Operand& a, const Operand& b) {
   return a.type == b.type && a.number == b.number && a.relative == b.relative;
 }
@@ -157,7 +166,7 @@ class Assembler {
     out_.tokens.insert(out_.tokens.end(), tokens, tokens + count);
   }
 
-  std::string CheckRules(const InstructionInfo& info, const Operand& destination, Operand* sources) const {
+  std::string CheckRules(const InstructionInfo& info, Operand& destination, Operand* sources) const {
     if (info.opcode == kNop) return {};
     if (destination.type == kAddress && (info.opcode != kMov || destination.mask != 1)) {
       return "the address register is written only by 'mov a0.x, ...'";
@@ -178,6 +187,15 @@ class Assembler {
       if (matrix.number + info.matrixRows > limit) return "the matrix runs past the last register";
       if (SameRegister(destination, sources[0]) && destination.type == kTemp) {
         return "the destination of a matrix instruction cannot be its vector operand";
+      }
+      // A macro with fewer than four rows writes one component per row, and Direct3D requires
+      // exactly that write mask (m4x3 and m3x3 .xyz, m3x2 .xy); a validating runtime refuses
+      // any other. Without a mask in the text the macro's own is written.
+      const std::uint32_t rowsMask = (1u << info.matrixRows) - 1;
+      if (info.matrixRows < 4 && !destination.maskGiven) {
+        destination.mask = rowsMask;
+      } else if (info.matrixRows < 4 && destination.mask != rowsMask) {
+        return Join({"'", info.mnemonic, "' writes ", MaskText(rowsMask), " only"});
       }
     }
     // Each instruction reads at most one constant and one input register.
