@@ -136,9 +136,17 @@ TEST_F(SoundManagerTest, SampleOperationsActOnLoadedEntriesFoundByExactName) {
 }
 
 TEST_F(SoundManagerTest, LoadSampleFilesSetsTheDistancesOfThe3DSamples) {
-  char existing[MAX_PATH];
-  GetModuleFileNameA(nullptr, existing, MAX_PATH);  // any file that is not empty loads
-  ASSERT_LT(std::strlen(existing), static_cast<size_t>(kSampleNameSize));
+  // Any file that is not empty loads. Named relative to the working folder, so that the name
+  // fits a sample's name wherever the build tree lies.
+  const char existing[] = "sound_manager_sample.tmp";
+  std::FILE* file = std::fopen(existing, "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("RIFF", file);
+  std::fclose(file);
+  struct RemoveFile {
+    const char* name;
+    ~RemoveFile() { std::remove(name); }
+  } removeFile{existing};
   SoundSample plain[2] = {};
   std::strcpy(plain[0].name, "missing.wav");
   std::snprintf(plain[1].name, kSampleNameSize, "%s", existing);
