@@ -27,9 +27,9 @@ export HALDEN_TEST_ARCH
 export HALDEN_WINEPREFIX="$out/wineprefix"
 halden_wine_env "$root"
 halden_quiet_audio_without_device "$out/audio" >/dev/null
-halden_start_display
+halden_start_display || exit 1
 trap 'halden_stop_wineserver; halden_stop_display' EXIT
-halden_wine_prefix
+halden_wine_prefix || exit 1
 halden_start_wineserver
 halden_install "$setup"
 install=$HALDEN_INSTALL_FOLDER

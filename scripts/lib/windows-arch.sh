@@ -9,32 +9,53 @@
 #   HALDEN_WINDOWS_ARCH=i686     insist on the 32-bit road (fails where it cannot run)
 
 # halden_runs_32bit_code: whether this machine runs a 32-bit x86 program. Tried, not guessed:
-# a tiny i386 Linux program that exits with 42 is assembled and started.
+# a tiny i386 Linux program that exits with 42 is assembled and started, and so is its x86-64
+# twin, made and run the same way. Only a 32-bit probe that fails where its twin runs says that
+# the machine runs no 32-bit code; where the twin fails too (a temporary folder mounted noexec,
+# say) the probe itself could not run, and that says nothing about the machine.
+#   0  the machine runs 32-bit code
+#   1  it runs no 32-bit code
+#   2  it could not be probed (the reason is printed on stderr)
 halden_runs_32bit_code() {
-  local work status
-  work=$(mktemp -d) || return 1
-  printf '.globl _start\n_start:\n  movl $1, %%eax\n  movl $42, %%ebx\n  int $0x80\n' >"$work/exit42.s"
-  if ! as --32 -o "$work/exit42.o" "$work/exit42.s" 2>/dev/null ||
-    ! ld -m elf_i386 -o "$work/exit42" "$work/exit42.o" 2>/dev/null; then
+  local work status32 status64
+  work=$(mktemp -d 2>/dev/null) || {
+    echo "cannot make a temporary folder for the probe programs" >&2
+    return 2
+  }
+  printf '.globl _start\n_start:\n  movl $1, %%eax\n  movl $42, %%ebx\n  int $0x80\n' >"$work/exit42-i386.s"
+  printf '.globl _start\n_start:\n  movl $60, %%eax\n  movl $42, %%edi\n  syscall\n' >"$work/exit42-x86_64.s"
+  if ! as --32 -o "$work/exit42-i386.o" "$work/exit42-i386.s" 2>/dev/null ||
+    ! ld -m elf_i386 -o "$work/exit42-i386" "$work/exit42-i386.o" 2>/dev/null ||
+    ! as --64 -o "$work/exit42-x86_64.o" "$work/exit42-x86_64.s" 2>/dev/null ||
+    ! ld -m elf_x86_64 -o "$work/exit42-x86_64" "$work/exit42-x86_64.o" 2>/dev/null; then
     rm -rf "$work"
-    echo "cannot assemble the 32-bit probe program (binutils with i386 support is needed)" >&2
+    echo "cannot assemble the probe programs (binutils with i386 and x86-64 support is needed)" >&2
     return 2
   fi
-  "$work/exit42" 2>/dev/null
-  status=$?
+  "$work/exit42-i386" 2>/dev/null
+  status32=$?
+  "$work/exit42-x86_64" 2>/dev/null
+  status64=$?
   rm -rf "$work"
-  [ $status -eq 42 ]
+  [ $status32 -eq 42 ] && return 0
+  [ $status64 -eq 42 ] && return 1
+  echo "the probe programs could not run in $(dirname "$work") (the 32-bit one ended with $status32, its x86-64 twin with $status64)" >&2
+  return 2
 }
 
 # halden_choose_windows_arch: sets and exports HALDEN_TEST_ARCH (i686 or x86_64), the build
-# whose programs run here, and HALDEN_RUNS_32BIT (1 or 0). Says which in one line.
+# whose programs run here, and HALDEN_RUNS_32BIT (1 or 0). Says which in one line. Where the
+# machine could not be probed it says so and fails, having decided (and so removed) nothing.
 halden_choose_windows_arch() {
   # Chosen once a run: the scripts that a script starts take its choice.
   [ -n "${HALDEN_TEST_ARCH:-}" ] && [ -n "${HALDEN_RUNS_32BIT:-}" ] && return 0
-  local runs32=0 probe
-  halden_runs_32bit_code
+  local runs32=0 probe reason
+  reason=$(halden_runs_32bit_code 2>&1 >/dev/null)
   probe=$?
-  [ $probe -eq 2 ] && return 1
+  if [ $probe -eq 2 ]; then
+    echo "this machine could not be probed for 32-bit code, so nothing is installed or removed: $reason" >&2
+    return 1
+  fi
   [ $probe -eq 0 ] && runs32=1
   export HALDEN_RUNS_32BIT=$runs32
   case "${HALDEN_WINDOWS_ARCH:-}" in

@@ -73,17 +73,22 @@ halden_wine_prefix_marker() {
   echo "$WINEPREFIX/.halden-ready-$HALDEN_TEST_ARCH"
 }
 
+# The marker is written only when every step worked: a prefix that could not be made is made
+# anew next time, and the caller is told now.
 halden_wine_prefix() {
   [ -f "$(halden_wine_prefix_marker)" ] && return 0
   echo "== creating the Wine prefix $WINEPREFIX"
   rm -rf "$WINEPREFIX"
-  mkdir -p "$WINEPREFIX"
-  wineboot -i >/dev/null 2>&1
-  wineserver -w
-  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
-  wineserver -w
-  touch "$(halden_wine_prefix_marker)"
+  mkdir -p "$WINEPREFIX" &&
+    wineboot -i >/dev/null 2>&1 &&
+    wineserver -w &&
+    [ -f "$WINEPREFIX/system.reg" ] &&
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 &&
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1 &&
+    wineserver -w &&
+    touch "$(halden_wine_prefix_marker)" && return 0
+  echo "cannot make the Wine prefix $WINEPREFIX" >&2
+  return 1
 }
 
 # The persistent server keeps Wine's own background programs (services.exe and friends) up for

@@ -110,7 +110,7 @@ shot() {
     fail "no screenshot $1"
 }
 
-halden_wine_prefix >/dev/null
+halden_wine_prefix >/dev/null || exit 1
 halden_start_wineserver
 trap halden_stop_wineserver EXIT
 install_system || { echo "FAILED: installation" >&2; exit 1; }

@@ -34,7 +34,7 @@ export HALDEN_WINEPREFIX=$work/prefix
 halden_wine_env "$root"
 halden_quiet_audio_without_device "$work/audio" >/dev/null
 rm -f "$(halden_wine_prefix_marker)" # a fresh prefix for every run
-halden_wine_prefix >/dev/null
+halden_wine_prefix >/dev/null || exit 1
 halden_start_wineserver
 trap 'halden_stop_wineserver' EXIT
 
