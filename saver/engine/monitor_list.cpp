@@ -1,5 +1,7 @@
 #include "monitor_record.h"
 
+#include <algorithm>
+
 namespace {
 // The stand-in handle of the primary monitor on a system without multi-monitor calls.
 const HMONITOR kPrimaryMonitorStandIn = reinterpret_cast<HMONITOR>(static_cast<INT_PTR>(0x12340042));
@@ -29,6 +31,7 @@ int32_t ListMonitorRecords(const MonitorFunctions& functions, MonitorRecord (&re
   }
 
   int32_t count = 0;
+  int32_t primary = -1;
   DISPLAY_DEVICEA device{};
   device.cb = sizeof(device);
   for (DWORD number = 0; count < kMaxMonitors && functions.enumDisplayDevices(nullptr, number, &device, 0); ++number) {
@@ -45,6 +48,7 @@ int32_t ListMonitorRecords(const MonitorFunctions& functions, MonitorRecord (&re
       functions.enumDisplaySettings(device.DeviceName, ENUM_CURRENT_SETTINGS, &mode);
       RECT& rect = record.screenRect;
       if ((state & DISPLAY_DEVICE_PRIMARY_DEVICE) != 0) {
+        primary = count;
         rect.left = 0;
         rect.top = 0;
       } else {
@@ -59,5 +63,8 @@ int32_t ListMonitorRecords(const MonitorFunctions& functions, MonitorRecord (&re
     device = {};
     device.cb = sizeof(device);
   }
+  // The device is made on adapter 0, the primary display, and its window is the first one made:
+  // the primary display's record goes first, the others keep their order behind it.
+  if (primary > 0) std::rotate(records, records + primary, records + primary + 1);
   return count;
 }

@@ -22,5 +22,6 @@ struct MonitorFunctions {
 MonitorFunctions SystemMonitorFunctions();
 
 // Lists the display devices into `records` (at most 9, mirroring drivers skipped) and returns
-// their number. Without the multi-monitor calls the list is the primary screen alone.
+// their number; the primary display comes first, the others in the system's order. Without the
+// multi-monitor calls the list is the primary screen alone.
 int32_t ListMonitorRecords(const MonitorFunctions& functions, MonitorRecord (&records)[kMaxMonitors]);

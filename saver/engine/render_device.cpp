@@ -36,6 +36,14 @@ ModeRecord CurrentMode(const AdapterRecord& adapter) {
   if (adapter.currentMode >= static_cast<uint32_t>(kMaxAdapterModes)) return {};
   return adapter.modes[adapter.currentMode];
 }
+
+// Direct3D 8 takes D3DSWAPEFFECT_COPY only for a single back buffer without multisampling. Where
+// the copy is wanted but not allowed, the device discards; "VSYNC" then still holds through the
+// presentation interval.
+D3DSWAPEFFECT SwapEffectFor(bool copyWanted, const D3DPRESENT_PARAMETERS& p) {
+  const bool copyAllowed = p.BackBufferCount <= 1 && p.MultiSampleType == D3DMULTISAMPLE_NONE;
+  return copyWanted && copyAllowed ? D3DSWAPEFFECT_COPY : D3DSWAPEFFECT_DISCARD;
+}
 }  // namespace
 
 int32_t SaverApplication::CreateRenderDevice(HWND window) {
@@ -46,6 +54,8 @@ int32_t SaverApplication::CreateRenderDevice(HWND window) {
   const bool testWindowed = !forceWindowed && mode == Test;
   const bool useDesktop = settings.UseDesktopSettings != 0;
   const bool vsync = settings.VSYNC != 0;
+  // The forced window always discards; every other device copies with "VSYNC" where it may.
+  const bool copyWanted = vsync && !forceWindowed;
 
   D3DDISPLAYMODE desktop{};
   if (FAILED(direct3D->GetAdapterDisplayMode(0, &desktop)) && (useDesktop || forceWindowed || testWindowed)) {
@@ -62,7 +72,6 @@ int32_t SaverApplication::CreateRenderDevice(HWND window) {
     SetWindowPos(window, HWND_NOTOPMOST, 0, 0, kForcedWindowWidth, kForcedWindowHeight, SWP_SHOWWINDOW);
     const SIZE client = ClientSize(window);
     p.Windowed = TRUE;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
     p.FullScreen_PresentationInterval = 0;
     p.BackBufferFormat = desktop.Format;
     p.BackBufferCount = 0;
@@ -71,7 +80,6 @@ int32_t SaverApplication::CreateRenderDevice(HWND window) {
   } else if (testWindowed) {
     const SIZE client = ClientSize(window);
     p.Windowed = TRUE;
-    p.SwapEffect = vsync ? D3DSWAPEFFECT_COPY : D3DSWAPEFFECT_DISCARD;
     p.FullScreen_PresentationInterval = 0;
     p.BackBufferFormat = desktop.Format;
     p.BackBufferCount = 1;
@@ -79,7 +87,6 @@ int32_t SaverApplication::CreateRenderDevice(HWND window) {
     p.BackBufferHeight = static_cast<UINT>(client.cy);
   } else {
     p.Windowed = FALSE;
-    p.SwapEffect = vsync ? D3DSWAPEFFECT_COPY : D3DSWAPEFFECT_DISCARD;
     p.FullScreen_PresentationInterval = vsync ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_DEFAULT;
     p.FullScreen_RefreshRateInHz = 0;
     if (useDesktop) {
@@ -108,6 +115,7 @@ int32_t SaverApplication::CreateRenderDevice(HWND window) {
                                                   p.MultiSampleType))) {
     p.MultiSampleType = D3DMULTISAMPLE_NONE;
   }
+  p.SwapEffect = SwapEffectFor(copyWanted, p);
 
   const bool mixedProcessing = (adapter.caps.DevCaps & kTransformAndLightVertexSystemMemory) != 0 &&
                                adapter.caps.VertexShaderVersion >= kVertexShader10;
@@ -125,6 +133,7 @@ int32_t SaverApplication::CreateRenderDevice(HWND window) {
       p.BackBufferWidth = kSafeModeWidth;
       p.BackBufferHeight = kSafeModeHeight;
     }
+    p.SwapEffect = SwapEffectFor(copyWanted, p);
     if (FAILED(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device))) {
       device = nullptr;
       log.WriteLine("Cant create any HAL D3D_Device!");

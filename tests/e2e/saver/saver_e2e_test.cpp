@@ -1,10 +1,11 @@
 // The whole saver program under Wine, installed with the setup program and started the way
-// Windows starts it: the test window and its class, key S, a second saver while one runs, and
-// the preview inside a parent window.
+// Windows starts it: the test window and its class, key S, a second saver while one runs, the
+// preview inside a parent window, and full screen with the stored settings.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "e2e_support.h"
@@ -17,6 +18,37 @@ std::string InstallFolder() { return ProgramFolder() + "\\e2e install"; }
 // The configurator's place in the install folder is taken by a stand-in that notes how it was
 // started.
 std::string ConfiguratorStandIn() { return ProgramFolder() + "\\e2e standin\\" + kConfiguratorFile; }
+
+void SetSettingsDword(const char* name, DWORD value) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+// A DWORD of the settings, or nothing when it cannot be read.
+std::optional<DWORD> SettingsDword(const char* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+  DWORD value = 0, type = 0, size = sizeof(value);
+  const LONG status = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS || type != REG_DWORD) return std::nullopt;
+  return value;
+}
+
+// The texts of the message boxes a process shows.
+std::string MessageBoxTexts(DWORD process) {
+  std::string texts;
+  for (HWND box : TopLevelWindows("#32770", nullptr, process)) {
+    texts += WindowText(box) + ":";
+    for (const std::string& text : ChildTexts(box)) texts += " " + text;
+    texts += "\n";
+  }
+  return texts;
+}
 
 class SaverProgram : public ::testing::Test {
  protected:
@@ -147,21 +179,36 @@ TEST_F(SaverProgram, PreviewInsideAParentWindow) {
   EXPECT_EQ(SettingsValueCount(), 0u);
 }
 
+// Full screen with the default settings, and with "VSYNC" on as an earlier version or a registry
+// edit leaves it (2; the configurator carries it unchanged): the scene runs without a message
+// box, any key that is not one of the saver's own ends it, and the settings are written on the
+// way out, "VSYNC" as it was.
 TEST_F(SaverProgram, FullScreenEndsOnAKeyAndWritesTheSettings) {
-  const int saver = StartSaver("/s");
-  HWND window = nullptr;
-  ASSERT_TRUE(WaitFor(WindowShown(window, kSaverClass, nullptr, ProcessId(saver)), 60)) << "no saver window appeared";
-  EXPECT_NE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
-  EXPECT_NE(GetWindowLongA(window, GWL_STYLE) & WS_POPUP, 0);
-  EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
-  EXPECT_FALSE(Ended(saver, 5)) << "the saver ended by itself, exit code " << ExitCode(saver);
+  struct Case {
+    const char* name;
+    std::optional<DWORD> vsync;  // the stored value; none: not stored
+    DWORD vsyncWritten;
+  };
+  for (const Case& c : {Case{"default settings", std::nullopt, 1}, Case{"VSYNC on", 2, 2}}) {
+    SCOPED_TRACE(c.name);
+    ClearUserSettings();
+    if (c.vsync) SetSettingsDword("VSYNC", *c.vsync);
+    const int saver = StartSaver("/s");
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor(WindowShown(window, kSaverClass, nullptr, ProcessId(saver)), 60)) << "no saver window appeared";
+    EXPECT_NE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_NE(GetWindowLongA(window, GWL_STYLE) & WS_POPUP, 0);
+    EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
+    EXPECT_FALSE(Ended(saver, 5)) << "the saver ended by itself, exit code " << ExitCode(saver);
+    ASSERT_EQ(MessageBoxTexts(ProcessId(saver)), "") << "the saver shows a message box";
 
-  // Any key that is not one of the saver's own ends it; the settings are written on the way out.
-  ASSERT_TRUE(PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0));
-  ASSERT_TRUE(Ended(saver, 60)) << "a key did not end the saver";
-  EXPECT_EQ(ExitCode(saver), 0u);
-  EXPECT_EQ(SettingsValueCount(), 16u);
-  EXPECT_EQ(GetFileAttributesA(MarkerFile().c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0));
+    ASSERT_TRUE(Ended(saver, 60)) << "a key did not end the saver";
+    EXPECT_EQ(ExitCode(saver), 0u);
+    EXPECT_EQ(SettingsValueCount(), 16u);
+    EXPECT_EQ(SettingsDword("VSYNC"), c.vsyncWritten);
+    EXPECT_EQ(GetFileAttributesA(MarkerFile().c_str()), INVALID_FILE_ATTRIBUTES);
+  }
 }
 
 TEST_F(SaverProgram, ConfigureModeStartsTheConfiguratorOnly) {

@@ -3,6 +3,8 @@
 // and the reset.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <tuple>
 #include <vector>
 
 #include "d3d8_extra.h"
@@ -31,8 +33,9 @@ class GammaRecordingDevice : public ForwardingDevice {
 };
 
 // The real Direct3D with some answers set by the test (unlike the host tests' ScriptedDirect3D,
-// a fake of its own). CreateDevice records what it is asked for and hands out a real windowed
-// device in its place.
+// a fake of its own). CreateDevice records what it is asked for, refuses a copying swap chain
+// with more than one back buffer or with multisampling as Direct3D 8 on Windows does, and hands
+// out a real windowed device in its place.
 class OverridingDirect3D : public ForwardingDirect3D {
  public:
   using ForwardingDirect3D::ForwardingDirect3D;
@@ -55,6 +58,10 @@ class OverridingDirect3D : public ForwardingDirect3D {
                                          D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** created) override {
     requests.push_back(*parameters);
     behaviours.push_back(behaviour);
+    if (parameters->SwapEffect == D3DSWAPEFFECT_COPY &&
+        (parameters->BackBufferCount > 1 || parameters->MultiSampleType != D3DMULTISAMPLE_NONE)) {
+      return D3DERR_INVALIDCALL;
+    }
     if (failuresLeft > 0) {
       --failuresLeft;
       return D3DERR_NOTAVAILABLE;
@@ -159,6 +166,7 @@ TEST_F(RenderDeviceTest, A24BitDesktopRunsIn16Bits) {
 TEST_F(RenderDeviceTest, StoredModeWithVsync) {
   app.settings.UseDesktopSettings = 0;
   app.settings.VSYNC = 1;
+  app.enumeration.adapters[0].multisampleType = D3DMULTISAMPLE_NONE;
   ASSERT_EQ(app.CreateRenderDevice(window), 0);
   const D3DPRESENT_PARAMETERS& p = Requested();
   EXPECT_FALSE(p.Windowed);
@@ -168,6 +176,79 @@ TEST_F(RenderDeviceTest, StoredModeWithVsync) {
   EXPECT_EQ(p.BackBufferCount, 1u);
   EXPECT_EQ(p.BackBufferWidth, 800u);
   EXPECT_EQ(p.BackBufferHeight, 600u);
+}
+
+// "VSYNC" sets the full-screen presentation interval; the swap chain copies only where Direct3D 8
+// allows it (one back buffer, no multisampling) and discards elsewhere, in the safe-mode retry
+// too. Multisampling refused by the check counts as none.
+TEST_F(RenderDeviceTest, VsyncCopiesOnlyWhereDirect3DAllowsIt) {
+  struct Case {
+    const char* name;
+    SaverMode mode;
+    int32_t useDesktop, vsync;
+    D3DMULTISAMPLE_TYPE multisample;
+    bool multisampleAccepted;
+    D3DSWAPEFFECT swap;
+    UINT interval;
+    UINT backBuffers;
+    D3DMULTISAMPLE_TYPE requestedMultisample;
+    // With a value, the first CreateDevice fails for another reason and the safe-mode retry
+    // asks for this swap effect.
+    std::optional<D3DSWAPEFFECT> retrySwap;
+  };
+  constexpr SaverMode kFull = SaverMode::Full;
+  constexpr D3DMULTISAMPLE_TYPE kNone = D3DMULTISAMPLE_NONE;
+  constexpr D3DMULTISAMPLE_TYPE k4 = D3DMULTISAMPLE_4_SAMPLES;
+  constexpr D3DSWAPEFFECT kCopy = D3DSWAPEFFECT_COPY;
+  constexpr D3DSWAPEFFECT kDiscard = D3DSWAPEFFECT_DISCARD;
+  constexpr UINT kOne = D3DPRESENT_INTERVAL_ONE;
+  constexpr std::nullopt_t kNoRetry = std::nullopt;
+  const Case cases[] = {
+      {"desktop, vsync off", kFull, 1, 0, k4, true, kDiscard, 0, 3, k4, kNoRetry},
+      {"desktop, vsync", kFull, 1, 1, kNone, true, kDiscard, kOne, 3, kNone, kNoRetry},
+      {"desktop, vsync, antialiased", kFull, 1, 1, k4, true, kDiscard, kOne, 3, k4, kNoRetry},
+      {"desktop, vsync, retry", kFull, 1, 1, k4, true, kDiscard, kOne, 3, k4, kDiscard},
+      {"stored mode, vsync off", kFull, 0, 0, kNone, true, kDiscard, 0, 1, kNone, kNoRetry},
+      {"stored mode, vsync", kFull, 0, 1, kNone, true, kCopy, kOne, 1, kNone, kNoRetry},
+      {"stored mode, vsync, antialiased", kFull, 0, 1, k4, true, kDiscard, kOne, 1, k4, kNoRetry},
+      {"stored mode, vsync, multisampling refused", kFull, 0, 1, k4, false, kCopy, kOne, 1, kNone, kNoRetry},
+      {"stored mode, vsync, antialiased, retry", kFull, 0, 1, k4, true, kDiscard, kOne, 1, k4, kCopy},
+      {"test window, vsync", SaverMode::Test, 1, 1, kNone, true, kCopy, 0, 1, kNone, kNoRetry},
+      {"test window, vsync, antialiased", SaverMode::Test, 1, 1, k4, true, kDiscard, 0, 1, k4, kNoRetry},
+      {"test window, vsync, antialiased, retry", SaverMode::Test, 1, 1, k4, true, kDiscard, 0, 1, k4, kCopy},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetEngineGlobals();
+    if (app.device != nullptr) app.device->Release();
+    app.device = nullptr;
+    overriding->requests.clear();
+    app.mode = c.mode;
+    app.settings.UseDesktopSettings = c.useDesktop;
+    app.settings.VSYNC = c.vsync;
+    app.enumeration.adapters[0].multisampleType = c.multisample;
+    overriding->multisampleAccepted = c.multisampleAccepted;
+    overriding->failuresLeft = c.retrySwap ? 1 : 0;
+    EXPECT_EQ(app.CreateRenderDevice(window), 0);
+    if (overriding->requests.size() != (c.retrySwap ? 2u : 1u)) {
+      ADD_FAILURE() << overriding->requests.size() << " CreateDevice calls";
+      continue;
+    }
+    const D3DPRESENT_PARAMETERS& p = Requested();
+    EXPECT_EQ(p.SwapEffect, c.swap);
+    EXPECT_EQ(p.FullScreen_PresentationInterval, c.interval);
+    EXPECT_EQ(p.BackBufferCount, c.backBuffers);
+    EXPECT_EQ(p.MultiSampleType, c.requestedMultisample);
+    if (c.retrySwap) {
+      const D3DPRESENT_PARAMETERS& retry = Requested(1);
+      EXPECT_EQ(retry.SwapEffect, *c.retrySwap);
+      EXPECT_EQ(retry.FullScreen_PresentationInterval, c.interval);
+      EXPECT_EQ(retry.BackBufferCount, c.backBuffers);
+      EXPECT_EQ(retry.MultiSampleType, kNone);
+    }
+    // A later reset uses the parameters of the device that was made.
+    EXPECT_EQ(app.presentParameters.SwapEffect, overriding->requests.back().SwapEffect);
+  }
 }
 
 TEST_F(RenderDeviceTest, ForcedWindowIs800By600) {
@@ -183,6 +264,7 @@ TEST_F(RenderDeviceTest, ForcedWindowIs800By600) {
 }
 
 TEST_F(RenderDeviceTest, TestModeMakesAWindowedDeviceOfTheClientSize) {
+  app.enumeration.adapters[0].multisampleType = D3DMULTISAMPLE_NONE;
   struct Case {
     int32_t vsync;
     D3DSWAPEFFECT swap;
@@ -254,7 +336,7 @@ TEST_F(RenderDeviceTest, SafeModeRetryKeepsTheOtherFields) {
   EXPECT_EQ(retry.AutoDepthStencilFormat, D3DFMT_D16);
   EXPECT_EQ(retry.MultiSampleType, D3DMULTISAMPLE_NONE);
   EXPECT_EQ(retry.BackBufferCount, 3u);
-  EXPECT_EQ(retry.SwapEffect, D3DSWAPEFFECT_COPY);
+  EXPECT_EQ(retry.SwapEffect, D3DSWAPEFFECT_DISCARD);  // three back buffers cannot be copied
   EXPECT_FALSE(retry.Windowed);
   EXPECT_EQ(overriding->behaviours[1], static_cast<DWORD>(D3DCREATE_SOFTWARE_VERTEXPROCESSING));
   // The stored parameters are those of the device that was made, for a later reset.
@@ -328,12 +410,13 @@ TEST_F(RenderDeviceTest, GammaRampFromTheSettingAndIdentityAtShutdown) {
   device->Release();
 }
 
-// The real thing: full-screen devices in the Wine virtual desktop, from the real catalog.
-class FullScreenDeviceTest : public ::testing::TestWithParam<int32_t> {};
+// The real thing: full-screen devices in the Wine virtual desktop, from the real catalog, with
+// the desktop settings or the stored mode ("UseDesktopSettings"), and "VSYNC" off and on.
+class FullScreenDeviceTest : public ::testing::TestWithParam<std::tuple<int32_t, int32_t>> {};
 
 TEST_P(FullScreenDeviceTest, CreatesTheFullScreenDevice) {
   ResetEngineGlobals();
-  const int32_t useDesktop = GetParam();
+  const auto [useDesktop, vsync] = GetParam();
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
   HWND window = CreateWindowExA(WS_EX_TOPMOST, "Static", "Full", WS_POPUP | WS_VISIBLE, 0, 0, screenWidth, screenHeight,
@@ -344,6 +427,7 @@ TEST_P(FullScreenDeviceTest, CreatesTheFullScreenDevice) {
     app.mode = SaverMode::Full;
     app.mainWindow = window;
     app.settings.UseDesktopSettings = useDesktop;
+    app.settings.VSYNC = vsync;
     ASSERT_EQ(app.enumeration.CreateDirect3D(), 0);
     app.enumeration.SelectDeviceSettings(800, 600, 32, 0);
     ASSERT_EQ(app.CreateRenderDevice(window), 0);
@@ -362,6 +446,8 @@ TEST_P(FullScreenDeviceTest, CreatesTheFullScreenDevice) {
     EXPECT_EQ(description.Width, expectedWidth);
     EXPECT_EQ(description.Height, expectedHeight);
     EXPECT_FALSE(app.presentParameters.Windowed);
+    EXPECT_EQ(app.presentParameters.FullScreen_PresentationInterval,
+              vsync ? static_cast<UINT>(D3DPRESENT_INTERVAL_ONE) : static_cast<UINT>(D3DPRESENT_INTERVAL_DEFAULT));
     EXPECT_EQ(app.device->TestCooperativeLevel(), D3D_OK);
     ResetEngineGlobals();
     app.ReleaseDevice();
@@ -369,7 +455,8 @@ TEST_P(FullScreenDeviceTest, CreatesTheFullScreenDevice) {
   DestroyWindow(window);
 }
 
-INSTANTIATE_TEST_SUITE_P(DesktopAndStoredMode, FullScreenDeviceTest, ::testing::Values(1, 0));
+INSTANTIATE_TEST_SUITE_P(DesktopAndStoredMode, FullScreenDeviceTest,
+                         ::testing::Combine(::testing::Values(1, 0), ::testing::Values(0, 1)));
 
 // A listener that keeps one default-pool vertex buffer, as the scene's map meshes do.
 class DefaultPoolHolder : public DeviceResetListener {

@@ -60,18 +60,90 @@ TEST(MonitorList, ListsAttachedDevicesSkipsMirrorsAndKeepsDetachedOnes) {
   MonitorRecord records[kMaxMonitors];
   std::memset(records, 0x7F, sizeof(records));
   ASSERT_EQ(ListMonitorRecords(kScripted, records), 3);
-  EXPECT_EQ(records[0].screenRect.left, 1280);
-  EXPECT_EQ(records[0].screenRect.right, 2304);
-  EXPECT_EQ(records[0].screenRect.bottom, 768);
-  EXPECT_EQ(records[0].monitor, reinterpret_cast<HMONITOR>(static_cast<INT_PTR>(0x10000 + 1280)));
-  EXPECT_EQ(records[1].screenRect.left, 0);
-  EXPECT_EQ(records[1].screenRect.top, 0);
-  EXPECT_EQ(records[1].screenRect.right, 1280);
-  EXPECT_EQ(records[1].screenRect.bottom, 1024);
+  // The primary display is listed first.
+  EXPECT_EQ(records[0].screenRect.left, 0);
+  EXPECT_EQ(records[0].screenRect.top, 0);
+  EXPECT_EQ(records[0].screenRect.right, 1280);
+  EXPECT_EQ(records[0].screenRect.bottom, 1024);
+  EXPECT_EQ(records[0].monitor, reinterpret_cast<HMONITOR>(static_cast<INT_PTR>(0x10000)));
+  EXPECT_EQ(records[1].screenRect.left, 1280);
+  EXPECT_EQ(records[1].screenRect.right, 2304);
+  EXPECT_EQ(records[1].screenRect.bottom, 768);
+  EXPECT_EQ(records[1].monitor, reinterpret_cast<HMONITOR>(static_cast<INT_PTR>(0x10000 + 1280)));
   EXPECT_EQ(records[2].monitor, nullptr);
   EXPECT_EQ(records[2].window, nullptr);
   EXPECT_EQ(records[2].screenRect.right, 0);
   EXPECT_EQ(settingsSizes, (std::vector<DWORD>{148, 148}));
+}
+
+// The device is made on the primary display (adapter 0), so the primary display's record comes
+// first wherever the system lists it; the other records keep the system's order. A record is
+// named here by its left edge, a detached one by kDetached.
+TEST(MonitorList, ThePrimaryDisplayComesFirstAndTheOthersKeepTheirOrder) {
+  constexpr LONG kDetached = -1;
+  struct Case {
+    const char* name;
+    std::vector<ScriptedDevice> devices;
+    std::vector<LONG> lefts;
+  };
+  const Case cases[] = {
+      {"primary listed first",
+       {{kPrimary, {0, 0}, 1024, 768}, {kAttached, {1024, 0}, 800, 600}, {kAttached, {-640, 0}, 640, 480}},
+       {0, 1024, -640}},
+      {"primary listed second",
+       {{kAttached, {-1920, 0}, 1920, 1080}, {kPrimary, {0, 0}, 1024, 768}, {kAttached, {1024, 0}, 800, 600}},
+       {0, -1920, 1024}},
+      {"primary last, behind a detached device and a mirror",
+       {{kAttached, {1600, 0}, 1280, 1024},
+        {0, {0, 0}, 0, 0},
+        {kMirror, {0, 0}, 1600, 1200},
+        {kAttached, {-800, 0}, 800, 600},
+        {kPrimary, {0, 0}, 1600, 1200}},
+       {0, 1600, kDetached, -800}},
+      {"no device says it is the primary", {{kAttached, {800, 0}, 800, 600}, {kAttached, {0, 0}, 800, 600}}, {800, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scriptedDevices = c.devices;
+    MonitorRecord records[kMaxMonitors];
+    std::memset(records, 0x7F, sizeof(records));
+    ASSERT_EQ(ListMonitorRecords(kScripted, records), static_cast<int32_t>(c.lefts.size()));
+    std::vector<LONG> lefts;
+    for (size_t i = 0; i < c.lefts.size(); ++i) {
+      const MonitorRecord& record = records[i];
+      lefts.push_back(record.monitor == nullptr ? kDetached : record.screenRect.left);
+      EXPECT_EQ(record.window, nullptr);
+    }
+    EXPECT_EQ(lefts, c.lefts);
+  }
+}
+
+// The windows made from such a list: the first one, the device's window, covers the primary
+// display and owns the others.
+TEST(SaverWindows, ThePrimaryDisplaysWindowIsTheMainWindow) {
+  scriptedDevices = {
+      {kAttached, {-400, 0}, 400, 300},  // left of the primary, listed first
+      {kPrimary, {0, 0}, 320, 240},
+      {kAttached, {320, 0}, 200, 150},
+  };
+  RecordingSaver saver;
+  saver.mode = Full;
+  saver.monitorCount = ListMonitorRecords(kScripted, saver.monitors);
+  ASSERT_EQ(saver.monitorCount, 3);
+  ASSERT_EQ(saver.OpenSaverWindows(), 0);
+  PumpMessages();
+  ASSERT_NE(saver.mainWindow, nullptr);
+  RECT rect{};
+  GetWindowRect(saver.mainWindow, &rect);
+  EXPECT_EQ(rect.left, 0);
+  EXPECT_EQ(rect.top, 0);
+  EXPECT_EQ(rect.right, 320);
+  EXPECT_EQ(rect.bottom, 240);
+  EXPECT_EQ(GetWindow(saver.mainWindow, GW_OWNER), nullptr);
+  for (int i = 1; i < saver.monitorCount; ++i) {
+    ASSERT_NE(saver.monitors[i].window, nullptr);
+    EXPECT_EQ(GetWindow(saver.monitors[i].window, GW_OWNER), saver.mainWindow);
+  }
 }
 
 TEST(MonitorList, StopsAtNineDevices) {
