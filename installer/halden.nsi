@@ -120,6 +120,7 @@ VIAddVersionKey "LegalCopyright" "Car models: Free Art License, see the credits"
 !macroend
 
 Var previousFolder
+Var earlierVersion
 
 Function .onInit
   ${IfNot} ${AtLeastWinVista}
@@ -135,12 +136,25 @@ Function un.onInit
   !insertmacro UseProgramsRegistryView
 FunctionEnd
 
+; Every write before a call of this sets the error flag when it fails (a folder or key without
+; write access, a folder in the way of a file): the installation then says so and ends with exit
+; code 2, instead of leaving a saver that cannot find its files.
+Function StopIfAWriteFailed
+  ${If} ${Errors}
+    MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} could not be installed completely: some files or registry values could not be written. Run the setup program again as an administrator." /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
+FunctionEnd
+
 ; Earlier versions (2.10) put the audio library into the system folder beside the .scr, counted
-; in SharedDLLs. An installation over one of them gives that count back, as its uninstaller
-; would have, and removes the library when nothing else counts on it.
+; in SharedDLLs. An installation over one of them ($earlierVersion, the version that the list of
+; installed programs named before this installation) gives that count back, as its uninstaller
+; would have, and removes the library when nothing else counts on it. Called once everything
+; else is written: an installation that stops before leaves the entry of 2.10, and the next one
+; gives the count back, once.
 Function ReleaseEarlierSystemLibrary
-  ReadRegStr $3 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
-  ${If} $3 != "2.10"
+  ${If} $earlierVersion != "2.10"
     Return
   ${EndIf}
   ReadRegDWORD $3 HKLM "${SHARED_DLLS_KEY}" "$SYSDIR\BASS.dll"
@@ -194,7 +208,7 @@ Section "${PRODUCT}" SectionProgram
   AllowSkipFiles off
   Call InstallFolderValue
   Call RemoveInstallationElsewhere
-  Call ReleaseEarlierSystemLibrary
+  ReadRegStr $earlierVersion HKLM "${UNINSTALL_KEY}" "DisplayVersion"
   ClearErrors
 
   SetOutPath "$INSTDIR"
@@ -211,10 +225,6 @@ Section "${PRODUCT}" SectionProgram
     FileClose $2
   ${EndIf}
 
-  ; The per-machine values the programs read.
-  WriteRegStr HKLM "${SETTINGS_KEY}" "Path" "$0"
-  !insertmacro WriteCarKeys $0
-
   ; The screensaver in the system folder: the launcher of the installed saver.
   SetOutPath "$SYSDIR"
   File "/oname=${SCREENSAVER}" "${BIN_DIR}/${SCREENSAVER_LAUNCHER}"
@@ -226,8 +236,18 @@ Section "${PRODUCT}" SectionProgram
 !endif
 
   WriteUninstaller "$INSTDIR\Uninstall.exe"
-  ; The size of the install folder for the list of installed programs (in KB).
+  ; The values below are written only when every file is in place: a failed installation leaves
+  ; no per-machine values that send the programs to it, and the list of installed programs keeps
+  ; the version it named.
+  Call StopIfAWriteFailed
+  ; The size of the install folder for the list of installed programs (in KB). GetSize begins
+  ; with ClearErrors: it comes after that check and before the writes whose errors the next one
+  ; sees.
   ${GetSize} "$INSTDIR" "/S=0K" $2 $3 $4
+
+  ; The per-machine values the programs read.
+  WriteRegStr HKLM "${SETTINGS_KEY}" "Path" "$0"
+  !insertmacro WriteCarKeys $0
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${PRODUCT_VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Quillmark"
@@ -238,15 +258,9 @@ Section "${PRODUCT}" SectionProgram
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $2
+  Call StopIfAWriteFailed
 
-  ; Every write above sets the error flag when it fails (a folder or key without write access):
-  ; the installation then says so and ends with exit code 2, instead of leaving a saver that
-  ; cannot find its files.
-  ${If} ${Errors}
-    MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} could not be installed completely: some files or registry values could not be written. Run the setup program again as an administrator." /SD IDOK
-    SetErrorLevel 2
-    Quit
-  ${EndIf}
+  Call ReleaseEarlierSystemLibrary
 SectionEnd
 
 Section "Uninstall"

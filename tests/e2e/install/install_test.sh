@@ -11,7 +11,9 @@
 #      the screensaver there still starts;
 #   6. an installation over version 2.10, which put BASS.dll into the system folder, gives back
 #      its count of it;
-#   7. an installation that cannot write its files says so with its exit code.
+#   7. an installation that cannot write everything says so with its exit code and writes no
+#      per-machine values; over version 2.10 it leaves that version's count of BASS.dll, which
+#      the next installation that succeeds gives back, once.
 #   install_test.sh SOURCE_ROOT BIN_FOLDER MEDIA_FOLDER WORK_FOLDER
 # Runs on the X display of the test run ($DISPLAY), with HALDEN_TEST_ARCH naming the build of
 # BIN_FOLDER (i686 or x86_64).
@@ -230,15 +232,37 @@ for earlier in '1|gone' '2|kept'; do
   run_uninstaller
 done
 
-echo "== 7. an installation that cannot write its files fails and says so"
-# A folder (not empty) stands where the saver's program file goes: it cannot be written.
-jammed=$(winepath -u 'C:\Jammed' 2>/dev/null)
-mkdir -p "$jammed/Orvanta 3D Halden.exe/in the way"
-halden_run_setup "$setup" 'C:\Jammed'
-status=$?
-[ $status -eq 2 ] || fault "the setup program ended with exit code $status, not 2, although it could not write its files"
-[ -z "$(registry_lines "$machine_key")" ] || fault "the failed installation wrote per-machine values"
-rm -rf "$jammed"
+echo "== 7. an installation that cannot write everything fails and says so, and gives nothing back"
+# A folder (not empty) stands where a file of the installation goes, so that the file cannot be
+# written: the saver's program file (a write that stops the installation by itself) or the
+# uninstaller (a write that does not). The installation goes over version 2.10, whose BASS.dll
+# another program counts on too (a count of 2): the failed installation leaves the count, and
+# the next one, that succeeds, gives back 2.10's part of it, once.
+folder_windows='C:\Jammed'
+folder=$(winepath -u "$folder_windows" 2>/dev/null)
+count_line='HKEY_LOCAL_MACHINE\\.*SharedDLLs|C:\\windows\\system32\\BASS.dll|REG_DWORD|'
+for blocked in "Orvanta 3D Halden.exe" Uninstall.exe; do
+  cp "$bin/BASS.dll" "$system_folder/BASS.dll"
+  wine reg add "$shared_dlls" /v 'C:\windows\system32\BASS.dll' /t REG_DWORD /d 2 /f >/dev/null 2>&1
+  wine reg add "$uninstall_key" /v DisplayVersion /d 2.10 /f >/dev/null 2>&1
+  mkdir -p "$folder/$blocked/in the way"
+  halden_run_setup "$setup" "$folder_windows"
+  status=$?
+  [ $status -eq 2 ] || fault "with a folder in the way of $blocked, the setup program ended with exit code $status, not 2"
+  [ -z "$(registry_lines "$machine_key")" ] || fault "with a folder in the way of $blocked, the failed installation wrote per-machine values"
+  registry_lines "$shared_dlls" | grep -qix "${count_line}0x2" ||
+    fault "with a folder in the way of $blocked, the failed installation changed the count of 2.10's BASS.dll: $(registry_lines "$shared_dlls" | grep -i BASS.dll)"
+  rm -rf "${folder:?}/$blocked"
+  halden_run_setup "$setup" "$folder_windows" || fault "the setup program failed after the failed installation (exit code $?)"
+  [ -f "$system_folder/BASS.dll" ] || fault "after a failed installation over 2.10, the BASS.dll that another program counts on was removed"
+  registry_lines "$shared_dlls" | grep -qix "${count_line}0x1" ||
+    fault "after a failed installation over 2.10, the count of its BASS.dll is not 1: $(registry_lines "$shared_dlls" | grep -i BASS.dll)"
+  wine reg delete "$shared_dlls" /v 'C:\windows\system32\BASS.dll' /f >/dev/null 2>&1
+  rm -f "$system_folder/BASS.dll"
+  check_installation
+  run_uninstaller
+  rm -rf "$folder"
+done
 
 if [ $faults -ne 0 ]; then
   echo "installation test: $faults faults" >&2
