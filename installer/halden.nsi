@@ -7,7 +7,8 @@
 ;
 ; Silent: "Orvanta 3D Halden Setup.exe" /S [/D=folder] and "Uninstall.exe" /S. Both need
 ; administrator rights and refuse to start without them; an installation that could not write
-; everything says so and ends with exit code 2.
+; everything, or into a folder whose name the programs could not read (see below), says so and
+; ends with exit code 2.
 ;
 ; The build passes: BIN_DIR (the Windows programs), MEDIA_DIR (the content), CARS_NSH (the car
 ; macros made from the car list), CREDITS_TEXT, PRODUCT_VERSION, OUT_FILE and, when the
@@ -73,6 +74,7 @@ VIAddVersionKey "LegalCopyright" "Car models: Free Art License, see the credits"
 !define MUI_LICENSEPAGE_TEXT_BOTTOM "The credits are also installed beside the car files (CREDITS.md)."
 !define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
 !insertmacro MUI_PAGE_LICENSE "${CREDITS_TEXT}"
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryPageLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 ; No "open the settings" on the last page: started from this elevated program, the configurator
@@ -134,6 +136,38 @@ FunctionEnd
 Function un.onInit
   !insertmacro RequireAdministrator "Removing"
   !insertmacro UseProgramsRegistryView
+FunctionEnd
+
+; Both programs read the install folder from the per-machine values with the system's ANSI
+; functions, which put other characters in place of those that the ANSI code page (Windows'
+; "language for non-Unicode programs") cannot write: in such a folder they would not find their
+; files. $1 := 1 when that code page writes the name of $INSTDIR exactly, else 0. A character
+; that it could only replace by a look-alike (a "best fit") counts as not written: that gives
+; another path too. Changes $2 and $3.
+Function CheckFolderNameFitsCodePage
+  StrCpy $1 1
+  System::Call 'kernel32::GetACP() i .r2'
+  ; CP_UTF8 (65001) writes every name, and takes no flags.
+  ${If} $2 = 65001
+    Return
+  ${EndIf}
+  ; CP_ACP, WC_NO_BEST_FIT_CHARS; no output buffer: only whether a default character was used.
+  System::Call 'kernel32::WideCharToMultiByte(i 0, i 0x400, w "$INSTDIR", i -1, p 0, i 0, p 0, *i 0 r2) i .r3'
+  ${If} $3 = 0
+  ${OrIf} $2 <> 0
+    StrCpy $1 0
+  ${EndIf}
+FunctionEnd
+
+!define FOLDER_NAME_REFUSED "${PRODUCT} cannot be installed into this folder:$\r$\n$\r$\n$INSTDIR$\r$\n$\r$\nIts name has characters that Windows' language for non-Unicode programs cannot write, and the screensaver would not find its files there. Choose a folder whose name has none of them."
+
+; The folder page: a folder whose name the programs could not read is refused there.
+Function DirectoryPageLeave
+  Call CheckFolderNameFitsCodePage
+  ${If} $1 = 0
+    MessageBox MB_OK|MB_ICONEXCLAMATION "${FOLDER_NAME_REFUSED}"
+    Abort
+  ${EndIf}
 FunctionEnd
 
 ; Every write before a call of this sets the error flag when it fails (a folder or key without
@@ -206,6 +240,14 @@ Section "${PRODUCT}" SectionProgram
   SetShellVarContext all
   ; A file that cannot be written fails the installation instead of being skipped.
   AllowSkipFiles off
+  ; A silent installation gets its folder from the command line: it is checked here, before
+  ; anything is written.
+  Call CheckFolderNameFitsCodePage
+  ${If} $1 = 0
+    MessageBox MB_OK|MB_ICONSTOP "${FOLDER_NAME_REFUSED}" /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
   Call InstallFolderValue
   Call RemoveInstallationElsewhere
   ReadRegStr $earlierVersion HKLM "${UNINSTALL_KEY}" "DisplayVersion"

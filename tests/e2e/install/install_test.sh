@@ -13,7 +13,10 @@
 #      its count of it;
 #   7. an installation that cannot write everything says so with its exit code and writes no
 #      per-machine values; over version 2.10 it leaves that version's count of BASS.dll, which
-#      the next installation that succeeds gives back, once.
+#      the next installation that succeeds gives back, once;
+#   8. a folder whose name the system's ANSI code page cannot write (the programs read the
+#      folder with ANSI functions) is refused with exit code 2 and nothing written; one that
+#      has characters of the code page (cp1252 in our prefixes) is taken (3b).
 #   install_test.sh SOURCE_ROOT BIN_FOLDER MEDIA_FOLDER WORK_FOLDER
 # Runs on the X display of the test run ($DISPLAY), with HALDEN_TEST_ARCH naming the build of
 # BIN_FOLDER (i686 or x86_64).
@@ -32,6 +35,10 @@ setup="$bin/Orvanta 3D Halden Setup.exe"
 [ -f "$setup" ] || { echo "FAILED: no setup program at $setup" >&2; exit 1; }
 
 mkdir -p "$work"
+# Wine takes the prefix's code pages from the locale: with this one the ANSI code page is 1252
+# (the folder names of 3b and 8 are chosen for it) and the OEM one, in which `reg query` writes
+# to a pipe, is 437.
+export LC_ALL=C.UTF-8
 export HALDEN_WINEPREFIX=$work/prefix
 halden_wine_env "$root"
 halden_quiet_audio_without_device "$work/audio" >/dev/null
@@ -63,7 +70,7 @@ shared_dlls='HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs'
 
 # A key of `wine reg query KEY /s` as sorted lines "key" and "key|value|type|data".
 registry_lines() {
-  wine reg query "$1" /s 2>/dev/null | tr -d '\r' | awk '
+  wine reg query "$1" /s 2>/dev/null | tr -d '\r' | iconv -f CP437 -t UTF-8 | awk '
     /^HKEY_/ { key = $0; print key; next }
     /^    [^ ]/ { sub(/^    /, ""); gsub(/    /, "|"); print key "|" $0 }' | sort
 }
@@ -173,8 +180,9 @@ diff -u "$work/user-before.txt" "$work/user-after.txt" >&2 || fault "the reinsta
 check_installation
 
 echo "== 3b. a reinstall into another folder moves the installation"
+# A folder name with letters outside ASCII that the ANSI code page writes.
 old_folder=$folder
-folder_windows='C:\Games\Orvanta Halden'
+folder_windows='C:\Games\Orvanta Hälden é'
 folder=$(winepath -u "$folder_windows")
 folder=${folder%/}
 halden_run_setup "$setup" "$folder_windows" || fault "the setup program failed on the move (exit code $?)"
@@ -262,6 +270,22 @@ for blocked in "Orvanta 3D Halden.exe" Uninstall.exe; do
   check_installation
   run_uninstaller
   rm -rf "$folder"
+done
+
+echo "== 8. a folder whose name the ANSI code page cannot write is refused, and nothing is written"
+# Cyrillic and CJK letters are not in cp1252; "Ā" only has a look-alike there ("A"), which gives
+# another path as well.
+for refused in 'C:\Программы\Orvanta' 'C:\中文' 'C:\Orvanta Āla'; do
+  halden_run_setup "$setup" "$refused"
+  status=$?
+  [ $status -eq 2 ] || fault "the setup program ended with exit code $status, not 2, for the folder $refused"
+  refused_unix=$(winepath -u "$refused" 2>/dev/null)
+  [ ! -e "${refused_unix%/}" ] || fault "the refused folder $refused was made: $(ls -A "$refused_unix" | tr '\n' ' ')"
+  [ -z "$(registry_lines "$machine_key")" ] || fault "the refused installation into $refused wrote per-machine values"
+  [ -z "$(registry_lines "$uninstall_key")" ] || fault "the refused installation into $refused wrote an uninstall entry"
+  [ ! -e "$system_folder/Orvanta 3D Halden.scr" ] || fault "the refused installation into $refused wrote the .scr"
+  [ ! -e "$start_menu" ] || fault "the refused installation into $refused wrote the Start-menu entry"
+  rm -rf "${refused_unix%/}" "$system_folder/Orvanta 3D Halden.scr" "$start_menu"
 done
 
 if [ $faults -ne 0 ]; then
