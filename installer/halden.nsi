@@ -7,7 +7,8 @@
 ;
 ; Silent: "Orvanta 3D Halden Setup.exe" /S [/D=folder] and "Uninstall.exe" /S. Both need
 ; administrator rights and refuse to start without them; an installation that could not write
-; everything says so and ends with exit code 2.
+; everything, or into a folder whose name the programs could not read (see below), says so and
+; ends with exit code 2.
 ;
 ; The build passes: BIN_DIR (the Windows programs), MEDIA_DIR (the content), CARS_NSH (the car
 ; macros made from the car list), CREDITS_TEXT, PRODUCT_VERSION, OUT_FILE and, when the
@@ -73,6 +74,7 @@ VIAddVersionKey "LegalCopyright" "Car models: Free Art License, see the credits"
 !define MUI_LICENSEPAGE_TEXT_BOTTOM "The credits are also installed beside the car files (CREDITS.md)."
 !define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
 !insertmacro MUI_PAGE_LICENSE "${CREDITS_TEXT}"
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryPageLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 ; No "open the settings" on the last page: started from this elevated program, the configurator
@@ -120,6 +122,7 @@ VIAddVersionKey "LegalCopyright" "Car models: Free Art License, see the credits"
 !macroend
 
 Var previousFolder
+Var earlierVersion
 
 Function .onInit
   ${IfNot} ${AtLeastWinVista}
@@ -135,12 +138,57 @@ Function un.onInit
   !insertmacro UseProgramsRegistryView
 FunctionEnd
 
+; Both programs read the install folder from the per-machine values with the system's ANSI
+; functions, which put other characters in place of those that the ANSI code page (Windows'
+; "language for non-Unicode programs") cannot write: in such a folder they would not find their
+; files. $1 := 1 when that code page writes the name of $INSTDIR exactly, else 0. A character
+; that it could only replace by a look-alike (a "best fit") counts as not written: that gives
+; another path too. Changes $2 and $3.
+Function CheckFolderNameFitsCodePage
+  StrCpy $1 1
+  System::Call 'kernel32::GetACP() i .r2'
+  ; CP_UTF8 (65001) writes every name, and takes no flags.
+  ${If} $2 = 65001
+    Return
+  ${EndIf}
+  ; CP_ACP, WC_NO_BEST_FIT_CHARS; no output buffer: only whether a default character was used.
+  System::Call 'kernel32::WideCharToMultiByte(i 0, i 0x400, w "$INSTDIR", i -1, p 0, i 0, p 0, *i 0 r2) i .r3'
+  ${If} $3 = 0
+  ${OrIf} $2 <> 0
+    StrCpy $1 0
+  ${EndIf}
+FunctionEnd
+
+!define FOLDER_NAME_REFUSED "${PRODUCT} cannot be installed into this folder:$\r$\n$\r$\n$INSTDIR$\r$\n$\r$\nIts name has characters that Windows' language for non-Unicode programs cannot write, and the screensaver would not find its files there. Choose a folder whose name has none of them."
+
+; The folder page: a folder whose name the programs could not read is refused there.
+Function DirectoryPageLeave
+  Call CheckFolderNameFitsCodePage
+  ${If} $1 = 0
+    MessageBox MB_OK|MB_ICONEXCLAMATION "${FOLDER_NAME_REFUSED}"
+    Abort
+  ${EndIf}
+FunctionEnd
+
+; Every write before a call of this sets the error flag when it fails (a folder or key without
+; write access, a folder in the way of a file): the installation then says so and ends with exit
+; code 2, instead of leaving a saver that cannot find its files.
+Function StopIfAWriteFailed
+  ${If} ${Errors}
+    MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} could not be installed completely: some files or registry values could not be written. Run the setup program again as an administrator." /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
+FunctionEnd
+
 ; Earlier versions (2.10) put the audio library into the system folder beside the .scr, counted
-; in SharedDLLs. An installation over one of them gives that count back, as its uninstaller
-; would have, and removes the library when nothing else counts on it.
+; in SharedDLLs. An installation over one of them ($earlierVersion, the version that the list of
+; installed programs named before this installation) gives that count back, as its uninstaller
+; would have, and removes the library when nothing else counts on it. Called once everything
+; else is written: an installation that stops before leaves the entry of 2.10, and the next one
+; gives the count back, once.
 Function ReleaseEarlierSystemLibrary
-  ReadRegStr $3 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
-  ${If} $3 != "2.10"
+  ${If} $earlierVersion != "2.10"
     Return
   ${EndIf}
   ReadRegDWORD $3 HKLM "${SHARED_DLLS_KEY}" "$SYSDIR\BASS.dll"
@@ -192,9 +240,17 @@ Section "${PRODUCT}" SectionProgram
   SetShellVarContext all
   ; A file that cannot be written fails the installation instead of being skipped.
   AllowSkipFiles off
+  ; A silent installation gets its folder from the command line: it is checked here, before
+  ; anything is written.
+  Call CheckFolderNameFitsCodePage
+  ${If} $1 = 0
+    MessageBox MB_OK|MB_ICONSTOP "${FOLDER_NAME_REFUSED}" /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
   Call InstallFolderValue
   Call RemoveInstallationElsewhere
-  Call ReleaseEarlierSystemLibrary
+  ReadRegStr $earlierVersion HKLM "${UNINSTALL_KEY}" "DisplayVersion"
   ClearErrors
 
   SetOutPath "$INSTDIR"
@@ -211,10 +267,6 @@ Section "${PRODUCT}" SectionProgram
     FileClose $2
   ${EndIf}
 
-  ; The per-machine values the programs read.
-  WriteRegStr HKLM "${SETTINGS_KEY}" "Path" "$0"
-  !insertmacro WriteCarKeys $0
-
   ; The screensaver in the system folder: the launcher of the installed saver.
   SetOutPath "$SYSDIR"
   File "/oname=${SCREENSAVER}" "${BIN_DIR}/${SCREENSAVER_LAUNCHER}"
@@ -226,8 +278,18 @@ Section "${PRODUCT}" SectionProgram
 !endif
 
   WriteUninstaller "$INSTDIR\Uninstall.exe"
-  ; The size of the install folder for the list of installed programs (in KB).
+  ; The values below are written only when every file is in place: a failed installation leaves
+  ; no per-machine values that send the programs to it, and the list of installed programs keeps
+  ; the version it named.
+  Call StopIfAWriteFailed
+  ; The size of the install folder for the list of installed programs (in KB). GetSize begins
+  ; with ClearErrors: it comes after that check and before the writes whose errors the next one
+  ; sees.
   ${GetSize} "$INSTDIR" "/S=0K" $2 $3 $4
+
+  ; The per-machine values the programs read.
+  WriteRegStr HKLM "${SETTINGS_KEY}" "Path" "$0"
+  !insertmacro WriteCarKeys $0
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${PRODUCT_VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Quillmark"
@@ -238,15 +300,9 @@ Section "${PRODUCT}" SectionProgram
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $2
+  Call StopIfAWriteFailed
 
-  ; Every write above sets the error flag when it fails (a folder or key without write access):
-  ; the installation then says so and ends with exit code 2, instead of leaving a saver that
-  ; cannot find its files.
-  ${If} ${Errors}
-    MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} could not be installed completely: some files or registry values could not be written. Run the setup program again as an administrator." /SD IDOK
-    SetErrorLevel 2
-    Quit
-  ${EndIf}
+  Call ReleaseEarlierSystemLibrary
 SectionEnd
 
 Section "Uninstall"

@@ -11,7 +11,12 @@
 #      the screensaver there still starts;
 #   6. an installation over version 2.10, which put BASS.dll into the system folder, gives back
 #      its count of it;
-#   7. an installation that cannot write its files says so with its exit code.
+#   7. an installation that cannot write everything says so with its exit code and writes no
+#      per-machine values; over version 2.10 it leaves that version's count of BASS.dll, which
+#      the next installation that succeeds gives back, once;
+#   8. a folder whose name the system's ANSI code page cannot write (the programs read the
+#      folder with ANSI functions) is refused with exit code 2 and nothing written; one that
+#      has characters of the code page (cp1252 in our prefixes) is taken (3b).
 #   install_test.sh SOURCE_ROOT BIN_FOLDER MEDIA_FOLDER WORK_FOLDER
 # Runs on the X display of the test run ($DISPLAY), with HALDEN_TEST_ARCH naming the build of
 # BIN_FOLDER (i686 or x86_64).
@@ -30,6 +35,10 @@ setup="$bin/Orvanta 3D Halden Setup.exe"
 [ -f "$setup" ] || { echo "FAILED: no setup program at $setup" >&2; exit 1; }
 
 mkdir -p "$work"
+# Wine takes the prefix's code pages from the locale: with this one the ANSI code page is 1252
+# (the folder names of 3b and 8 are chosen for it) and the OEM one, in which `reg query` writes
+# to a pipe, is 437.
+export LC_ALL=C.UTF-8
 export HALDEN_WINEPREFIX=$work/prefix
 halden_wine_env "$root"
 halden_quiet_audio_without_device "$work/audio" >/dev/null
@@ -61,7 +70,7 @@ shared_dlls='HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs'
 
 # A key of `wine reg query KEY /s` as sorted lines "key" and "key|value|type|data".
 registry_lines() {
-  wine reg query "$1" /s 2>/dev/null | tr -d '\r' | awk '
+  wine reg query "$1" /s 2>/dev/null | tr -d '\r' | iconv -f CP437 -t UTF-8 | awk '
     /^HKEY_/ { key = $0; print key; next }
     /^    [^ ]/ { sub(/^    /, ""); gsub(/    /, "|"); print key "|" $0 }' | sort
 }
@@ -171,8 +180,9 @@ diff -u "$work/user-before.txt" "$work/user-after.txt" >&2 || fault "the reinsta
 check_installation
 
 echo "== 3b. a reinstall into another folder moves the installation"
+# A folder name with letters outside ASCII that the ANSI code page writes.
 old_folder=$folder
-folder_windows='C:\Games\Orvanta Halden'
+folder_windows='C:\Games\Orvanta Hälden é'
 folder=$(winepath -u "$folder_windows")
 folder=${folder%/}
 halden_run_setup "$setup" "$folder_windows" || fault "the setup program failed on the move (exit code $?)"
@@ -230,15 +240,53 @@ for earlier in '1|gone' '2|kept'; do
   run_uninstaller
 done
 
-echo "== 7. an installation that cannot write its files fails and says so"
-# A folder (not empty) stands where the saver's program file goes: it cannot be written.
-jammed=$(winepath -u 'C:\Jammed' 2>/dev/null)
-mkdir -p "$jammed/Orvanta 3D Halden.exe/in the way"
-halden_run_setup "$setup" 'C:\Jammed'
-status=$?
-[ $status -eq 2 ] || fault "the setup program ended with exit code $status, not 2, although it could not write its files"
-[ -z "$(registry_lines "$machine_key")" ] || fault "the failed installation wrote per-machine values"
-rm -rf "$jammed"
+echo "== 7. an installation that cannot write everything fails and says so, and gives nothing back"
+# A folder (not empty) stands where a file of the installation goes, so that the file cannot be
+# written: the saver's program file (a write that stops the installation by itself) or the
+# uninstaller (a write that does not). The installation goes over version 2.10, whose BASS.dll
+# another program counts on too (a count of 2): the failed installation leaves the count, and
+# the next one, that succeeds, gives back 2.10's part of it, once.
+folder_windows='C:\Jammed'
+folder=$(winepath -u "$folder_windows" 2>/dev/null)
+count_line='HKEY_LOCAL_MACHINE\\.*SharedDLLs|C:\\windows\\system32\\BASS.dll|REG_DWORD|'
+for blocked in "Orvanta 3D Halden.exe" Uninstall.exe; do
+  cp "$bin/BASS.dll" "$system_folder/BASS.dll"
+  wine reg add "$shared_dlls" /v 'C:\windows\system32\BASS.dll' /t REG_DWORD /d 2 /f >/dev/null 2>&1
+  wine reg add "$uninstall_key" /v DisplayVersion /d 2.10 /f >/dev/null 2>&1
+  mkdir -p "$folder/$blocked/in the way"
+  halden_run_setup "$setup" "$folder_windows"
+  status=$?
+  [ $status -eq 2 ] || fault "with a folder in the way of $blocked, the setup program ended with exit code $status, not 2"
+  [ -z "$(registry_lines "$machine_key")" ] || fault "with a folder in the way of $blocked, the failed installation wrote per-machine values"
+  registry_lines "$shared_dlls" | grep -qix "${count_line}0x2" ||
+    fault "with a folder in the way of $blocked, the failed installation changed the count of 2.10's BASS.dll: $(registry_lines "$shared_dlls" | grep -i BASS.dll)"
+  rm -rf "${folder:?}/$blocked"
+  halden_run_setup "$setup" "$folder_windows" || fault "the setup program failed after the failed installation (exit code $?)"
+  [ -f "$system_folder/BASS.dll" ] || fault "after a failed installation over 2.10, the BASS.dll that another program counts on was removed"
+  registry_lines "$shared_dlls" | grep -qix "${count_line}0x1" ||
+    fault "after a failed installation over 2.10, the count of its BASS.dll is not 1: $(registry_lines "$shared_dlls" | grep -i BASS.dll)"
+  wine reg delete "$shared_dlls" /v 'C:\windows\system32\BASS.dll' /f >/dev/null 2>&1
+  rm -f "$system_folder/BASS.dll"
+  check_installation
+  run_uninstaller
+  rm -rf "$folder"
+done
+
+echo "== 8. a folder whose name the ANSI code page cannot write is refused, and nothing is written"
+# Cyrillic and CJK letters are not in cp1252; "Ā" only has a look-alike there ("A"), which gives
+# another path as well.
+for refused in 'C:\Программы\Orvanta' 'C:\中文' 'C:\Orvanta Āla'; do
+  halden_run_setup "$setup" "$refused"
+  status=$?
+  [ $status -eq 2 ] || fault "the setup program ended with exit code $status, not 2, for the folder $refused"
+  refused_unix=$(winepath -u "$refused" 2>/dev/null)
+  [ ! -e "${refused_unix%/}" ] || fault "the refused folder $refused was made: $(ls -A "$refused_unix" | tr '\n' ' ')"
+  [ -z "$(registry_lines "$machine_key")" ] || fault "the refused installation into $refused wrote per-machine values"
+  [ -z "$(registry_lines "$uninstall_key")" ] || fault "the refused installation into $refused wrote an uninstall entry"
+  [ ! -e "$system_folder/Orvanta 3D Halden.scr" ] || fault "the refused installation into $refused wrote the .scr"
+  [ ! -e "$start_menu" ] || fault "the refused installation into $refused wrote the Start-menu entry"
+  rm -rf "${refused_unix%/}" "$system_folder/Orvanta 3D Halden.scr" "$start_menu"
+done
 
 if [ $faults -ne 0 ]; then
   echo "installation test: $faults faults" >&2
