@@ -1,14 +1,17 @@
 // The programs as the setup program installed them, in the prefix of the installation test
 // (tests/e2e/install/install_test.sh runs this program between the installation and the
 // uninstallation): the installed saver in /t and /s, the screensaver copy in the system folder
-// with /c, and a car file that went missing after the installation.
+// with /c and /s, the saver's end with the screensaver's, an install folder too long for the
+// saver's path, and a car file that went missing after the installation.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <car_list.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "e2e_support.h"
 
@@ -87,6 +90,74 @@ std::string DescribeChildren(HWND window) {
 
 std::string CarKey(const BuiltInCar& car) { return std::string(kCarsKey) + "\\" + car.name; }
 
+std::string ScreensaverFile() { return SystemFolderOfThisBuild() + "\\" + kScreensaverFile; }
+
+DWORD ProcessOf(HWND window) {
+  DWORD id = 0;
+  GetWindowThreadProcessId(window, &id);
+  return id;
+}
+
+// A path as the wide functions take it beyond MAX_PATH characters.
+std::wstring LongPath(const std::string& path) {
+  std::wstring wide(L"\\\\?\\");
+  wide.append(path.begin(), path.end());
+  return wide;
+}
+
+// A folder of exactly `length` characters (without a trailing backslash) under C:\, made of
+// nested folders, with a copy of the installed saver and its audio library in it; removed
+// again at the end.
+class LongInstallFolder {
+ public:
+  LongInstallFolder(const std::string& installed, size_t length) {
+    std::string folder = "C:\\halden long folder";
+    while (true) {
+      if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return;
+      folders_.push_back(folder);
+      if (folder.size() + 2 > length) break;
+      // A backslash and a name of up to 60 characters, never leaving room for a backslash alone.
+      size_t name = std::min<size_t>(length - folder.size() - 1, 60);
+      if (length - folder.size() - 1 - name == 1) --name;
+      folder += '\\';
+      folder.append(name, 'x');
+    }
+    for (const char* file : {kSaverFile, "BASS.dll"}) {
+      const std::wstring copy = LongPath(folder + "\\" + file);
+      const std::wstring original = LongPath(installed + "\\" + file);
+      if (!CopyFileW(original.c_str(), copy.c_str(), FALSE)) return;
+      files_.push_back(copy);
+    }
+    path_ = folder;
+  }
+  LongInstallFolder(const LongInstallFolder&) = delete;
+  LongInstallFolder& operator=(const LongInstallFolder&) = delete;
+  ~LongInstallFolder() {
+    for (const std::wstring& file : files_) DeleteFileW(file.c_str());
+    for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) RemoveDirectoryA(folder->c_str());
+  }
+
+  // The folder, or an empty text when it could not be made.
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::vector<std::string> folders_;
+  std::vector<std::wstring> files_;
+  std::string path_;
+};
+
+// The per-machine "Path" names another folder for as long as this lives.
+class InstallFolderNamed {
+ public:
+  explicit InstallFolderNamed(const std::string& folder) { SetText(HKEY_LOCAL_MACHINE, kSettingsKey, "Path", folder); }
+  InstallFolderNamed(const InstallFolderNamed&) = delete;
+  InstallFolderNamed& operator=(const InstallFolderNamed&) = delete;
+  ~InstallFolderNamed() { SetText(HKEY_LOCAL_MACHINE, kSettingsKey, "Path", installed_); }
+
+ private:
+  const std::string installed_ = InstallFolder();
+};
+
 class InstalledPrograms : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -104,18 +175,28 @@ class InstalledPrograms : public ::testing::Test {
 
   bool Ended(int index, int seconds) { return index >= 0 && processes_.Ended(index, seconds); }
   DWORD ExitCode(int index) const { return processes_.ExitCode(index); }
+  DWORD Id(int index) const { return processes_.Id(index); }
+  // A process that another one started, as a window of it shows it.
+  int Watch(HWND window) { return processes_.Watch(ProcessOf(window)); }
+  void Stop(int index) { processes_.Stop(index); }
 
   // The saver's visible window of process `index`, once it is there.
   HWND WaitForSaverWindow(int index) {
     HWND window = nullptr;
-    WaitFor(WindowShown(window, kSaverClass, nullptr, processes_.Id(index)), 60);
+    WaitFor(WindowShown(window, kSaverClass, nullptr, Id(index)), 60);
     return window;
   }
 
-  // The configurator from the install folder has been started: its form shows (and is closed).
-  static void ExpectConfiguratorStarted() {
+  // The configurator from the install folder has been started: its form shows, and it runs on for
+  // `seconds` (when the program that started it has ended); then it is closed.
+  void ExpectConfiguratorStarted(int seconds = 0) {
     HWND form = nullptr;
     ASSERT_TRUE(WaitFor(WindowAppeared(form, nullptr, kConfiguratorTitle), 60)) << "the configurator was not started";
+    if (seconds > 0) {
+      const int configurator = Watch(form);
+      ASSERT_GE(configurator, 0);
+      EXPECT_FALSE(Ended(configurator, seconds)) << "the configurator ended with the program that started it";
+    }
     PostMessageA(form, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitFor([] { return TopLevelWindows(nullptr, kConfiguratorTitle).empty(); }, 30));
   }
@@ -148,23 +229,47 @@ TEST_F(InstalledPrograms, SaverFullScreenEndsOnAKey) {
       << "the configurator was started";
 }
 
-TEST_F(InstalledPrograms, ScreensaverInTheSystemFolderStartsTheConfiguratorWithC) {
-  const std::string screensaver = SystemFolderOfThisBuild() + "\\" + kScreensaverFile;
-  ASSERT_TRUE(FileExists(screensaver)) << screensaver;
-  // The screen saver settings of Windows ask for the settings with /c and their window.
-  const int saver = Start(screensaver, "/c:1234");
+// The screensaver in the system folder starts the configurator through the saver, with /c (as
+// the screen saver settings ask for the settings, with their window) and with key S in full
+// screen; the configurator outlives the screensaver, which ends with the saver.
+struct ConfiguratorCase {
+  const char* name;
+  const char* arguments;
+  WPARAM key;  // the key that asks the saver's window for the settings, or 0
+};
+
+void PrintTo(const ConfiguratorCase& c, std::ostream* out) { *out << c.arguments; }
+
+class ScreensaverInTheSystemFolderStartsTheConfigurator : public InstalledPrograms,
+                                                          public ::testing::WithParamInterface<ConfiguratorCase> {};
+
+TEST_P(ScreensaverInTheSystemFolderStartsTheConfigurator, WhichOutlivesIt) {
+  const ConfiguratorCase& c = GetParam();
+  ASSERT_TRUE(FileExists(ScreensaverFile())) << ScreensaverFile();
+  const int saver = Start(ScreensaverFile(), c.arguments);
+  if (c.key != 0) {
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor(WindowShown(window, kSaverClass, nullptr), 60)) << "no saver window appeared";
+    ASSERT_TRUE(PostMessageA(window, WM_KEYDOWN, c.key, 0));
+  }
   ASSERT_TRUE(Ended(saver, 60));
   EXPECT_EQ(ExitCode(saver), 0u);
-  ExpectConfiguratorStarted();
+  ExpectConfiguratorStarted(3);
   EXPECT_TRUE(SaverWindows().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(ConfigureModeAndKeyS, ScreensaverInTheSystemFolderStartsTheConfigurator,
+                         ::testing::Values(ConfiguratorCase{"ConfigureMode", "/c:1234", 0},
+                                           ConfiguratorCase{"KeySInFullScreen", "/s", 'S'}),
+                         [](const ::testing::TestParamInfo<ConfiguratorCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The screensaver in the system folder starts the installed saver with its own command line:
 // the saver's window appears full screen, a key ends it, and the screensaver ends with it.
 TEST_F(InstalledPrograms, ScreensaverInTheSystemFolderRunsTheSaverFullScreen) {
-  const std::string screensaver = SystemFolderOfThisBuild() + "\\" + kScreensaverFile;
-  ASSERT_TRUE(FileExists(screensaver)) << screensaver;
-  const int saver = Start(screensaver, "/s");
+  ASSERT_TRUE(FileExists(ScreensaverFile())) << ScreensaverFile();
+  const int saver = Start(ScreensaverFile(), "/s");
   HWND window = nullptr;  // the window of the saver that the screensaver started
   ASSERT_TRUE(WaitFor(WindowShown(window, kSaverClass, nullptr), 60)) << "no saver window appeared";
   EXPECT_FALSE(Ended(saver, 3)) << "the screensaver ended by itself, exit code " << ExitCode(saver);
@@ -173,6 +278,94 @@ TEST_F(InstalledPrograms, ScreensaverInTheSystemFolderRunsTheSaverFullScreen) {
   EXPECT_EQ(ExitCode(saver), 0u);
   EXPECT_TRUE(SaverWindows().empty());
 }
+
+// Windows ends a screensaver by ending the program it started, the .scr (the screen saver
+// settings closing or replacing their preview, the end of a screensaver): the saver that the
+// screensaver started ends with it, in full screen and in preview.
+class SaverEndsWithTheScreensaver : public InstalledPrograms, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SaverEndsWithTheScreensaver, WhenTheScreensaverIsEnded) {
+  const bool preview = GetParam();
+  ASSERT_TRUE(FileExists(ScreensaverFile())) << ScreensaverFile();
+  HWND parent = preview ? CreatePreviewParent() : nullptr;
+  ASSERT_TRUE(!preview || parent != nullptr);
+  struct DestroyAtEnd {
+    HWND window;
+    ~DestroyAtEnd() {
+      if (window != nullptr) DestroyWindow(window);
+    }
+  } destroyParent{parent};
+  const int screensaver = Start(ScreensaverFile(), preview ? PreviewArguments(parent) : "/s");
+  HWND window = nullptr;  // the saver's window, in the parent for a preview
+  ASSERT_TRUE(preview ? WaitFor([&] { return (window = PreviewWindow(parent)) != nullptr; }, 60)
+                      : WaitFor(WindowShown(window, kSaverClass, nullptr), 60))
+      << "no saver window appeared";
+  const int saver = Watch(window);
+  ASSERT_GE(saver, 0);
+  EXPECT_NE(Id(screensaver), Id(saver)) << "the screensaver drew the saver itself";
+  ASSERT_FALSE(Ended(saver, 0)) << "the saver ended before the screensaver was ended";
+  Stop(screensaver);
+  ASSERT_TRUE(Ended(screensaver, 30));
+  EXPECT_TRUE(Ended(saver, 60)) << "the saver runs on after the screensaver was ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(FullScreenAndPreview, SaverEndsWithTheScreensaver, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Preview" : "FullScreen");
+                         });
+
+// The screensaver says that the program must be reinstalled where the saver's path and its end
+// do not fit into MAX_PATH characters, and starts the saver where they just do: a folder that
+// holds the saver, named by the per-machine "Path".
+struct InstallFolderCase {
+  size_t length;
+  bool started;
+};
+
+void PrintTo(const InstallFolderCase& c, std::ostream* out) {
+  *out << "a folder of " << c.length << " characters, the saver " << (c.started ? "started" : "not started");
+}
+
+class ScreensaverWithALongInstallFolder : public InstalledPrograms,
+                                          public ::testing::WithParamInterface<InstallFolderCase> {};
+
+TEST_P(ScreensaverWithALongInstallFolder, StartsTheSaverOnlyWhereItsPathFits) {
+  const InstallFolderCase& c = GetParam();
+  ASSERT_TRUE(FileExists(ScreensaverFile())) << ScreensaverFile();
+  const LongInstallFolder folder(InstallFolder(), c.length);
+  ASSERT_EQ(folder.Path().size(), c.length) << "the folder and the saver in it could not be made";
+  const InstallFolderNamed named(folder.Path());
+  const int screensaver = Start(ScreensaverFile(), "/s");
+  if (c.started) {
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor(WindowShown(window, kSaverClass, nullptr), 60)) << "the saver was not started";
+    ASSERT_GE(Watch(window), 0);
+    ASSERT_TRUE(PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0));
+    ASSERT_TRUE(Ended(screensaver, 60)) << "a key did not end the screensaver";
+    EXPECT_EQ(ExitCode(screensaver), 0u);
+  } else {
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor(WindowAppeared(box, nullptr, "Orvanta 3D Halden"), 60)) << "no message box appeared";
+    const auto texts = ChildTexts(box);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Please reinstall the program!"), texts.end());
+    EXPECT_TRUE(SaverWindows().empty()) << "a saver was started";
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(Ended(screensaver, 30)) << "the screensaver did not end after the box";
+    EXPECT_EQ(ExitCode(screensaver), 1u);
+  }
+}
+
+// "\Orvanta 3D Halden.exe" after the folder: 22 characters. A folder of 237 characters gives a
+// saver's path of 259, which fills MAX_PATH with its end; one of 238 fills it without its end;
+// one of 240 does not fit.
+constexpr size_t kSaverPathPart = 1 + (sizeof(kSaverFile) - 1);
+INSTANTIATE_TEST_SUITE_P(Lengths, ScreensaverWithALongInstallFolder,
+                         ::testing::Values(InstallFolderCase{MAX_PATH - 1 - kSaverPathPart, true},
+                                           InstallFolderCase{MAX_PATH - kSaverPathPart, false},
+                                           InstallFolderCase{240, false}),
+                         [](const ::testing::TestParamInfo<InstallFolderCase>& info) {
+                           return "Folder" + std::to_string(info.param.length);
+                         });
 
 TEST_F(InstalledPrograms, CarFileRemovedAfterTheInstallation) {
   const BuiltInCar& car = kBuiltInCars[0];  // the default car, the saver's car with no settings

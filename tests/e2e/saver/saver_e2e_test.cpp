@@ -143,21 +143,11 @@ TEST_F(SaverProgram, TestModeWindowSecondSaverAndKeyS) {
 }
 
 TEST_F(SaverProgram, PreviewInsideAParentWindow) {
-  HWND parent = CreateWindowExA(0, "STATIC", "preview parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 200,
-                                150, 180, 150, nullptr, nullptr, nullptr, nullptr);
+  HWND parent = CreatePreviewParent();
   ASSERT_NE(parent, nullptr);
-  PumpMessages();
-  std::string arguments = "/p ";
-  arguments += std::to_string(reinterpret_cast<INT_PTR>(parent));
-  const int saver = StartSaver(arguments);
+  const int saver = StartSaver(PreviewArguments(parent));
   HWND child = nullptr;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        child = FindWindowExA(parent, nullptr, kSaverClass, nullptr);
-        return child != nullptr;
-      },
-      60))
-      << "no preview window appeared";
+  ASSERT_TRUE(WaitFor([&] { return (child = PreviewWindow(parent)) != nullptr; }, 60)) << "no preview window appeared";
   RECT parentClient{}, childRect{};
   GetClientRect(parent, &parentClient);
   GetWindowRect(child, &childRect);

@@ -52,6 +52,15 @@ std::vector<HWND> TopLevelWindows(const char* className, const char* title, DWOR
   return search.found;
 }
 
+HWND CreatePreviewParent() {
+  HWND parent = CreateWindowExA(0, "STATIC", "preview parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 200,
+                                150, 180, 150, nullptr, nullptr, nullptr, nullptr);
+  PumpMessages();
+  return parent;
+}
+
+std::string PreviewArguments(HWND parent) { return "/p " + std::to_string(reinterpret_cast<INT_PTR>(parent)); }
+
 std::string WindowText(HWND window) {
   char text[512] = {};
   GetWindowTextA(window, text, sizeof(text));
@@ -69,7 +78,9 @@ void SetText(HKEY root, const std::string& path, const char* name, const std::st
   if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
     return;
   }
-  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(text.size()));
+  // The text with its end, as Windows stores a REG_SZ value.
+  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                 static_cast<DWORD>(text.size() + 1));
   RegCloseKey(key);
 }
 
@@ -88,7 +99,7 @@ Processes::~Processes() {
     if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 1);
     WaitForSingleObject(process.hProcess, 5000);
     CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
+    if (process.hThread != nullptr) CloseHandle(process.hThread);
   }
 }
 
@@ -103,6 +114,17 @@ int Processes::Start(const std::string& commandLine, const std::string& folder) 
   processes_.push_back(process);
   return static_cast<int>(processes_.size()) - 1;
 }
+
+int Processes::Watch(DWORD id) {
+  PROCESS_INFORMATION process{};
+  process.hProcess = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, id);
+  if (process.hProcess == nullptr) return -1;
+  process.dwProcessId = id;
+  processes_.push_back(process);
+  return static_cast<int>(processes_.size()) - 1;
+}
+
+void Processes::Stop(int index) { TerminateProcess(processes_[index].hProcess, 1); }
 
 bool Processes::Ended(int index, int seconds) {
   HANDLE process = processes_[index].hProcess;

@@ -62,6 +62,14 @@ inline auto WindowShown(HWND& window, const char* className, const char* title, 
   return WindowAppeared(window, className, title, process, true);
 }
 
+// The screen saver settings' little screen: a visible window of this thread that a saver
+// started with PreviewArguments(parent) draws into. nullptr when it cannot be made.
+HWND CreatePreviewParent();
+// The command line arguments of a preview in `parent`: "/p HWND".
+std::string PreviewArguments(HWND parent);
+// The saver's preview window inside `parent`, or nullptr.
+inline HWND PreviewWindow(HWND parent) { return FindWindowExA(parent, nullptr, kSaverClass, nullptr); }
+
 std::string WindowText(HWND window);
 
 // The texts of a window's child windows (a message box's text is one of them).
@@ -81,6 +89,11 @@ class Processes {
 
   // Starts `commandLine` in `folder`; the index of the process, or -1 when it did not start.
   int Start(const std::string& commandLine, const std::string& folder);
+  // Watches a running process that another one started, by its id; its index, or -1 when it
+  // cannot be opened.
+  int Watch(DWORD id);
+  // Ends the process as Windows ends a program from outside (TerminateProcess).
+  void Stop(int index);
   // True when the process has ended within `seconds`.
   bool Ended(int index, int seconds);
   DWORD ExitCode(int index) const;
