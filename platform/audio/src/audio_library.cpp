@@ -109,7 +109,6 @@ uint64_t PositionOf(const Stream& stream) {
 // The end holds the tags that close the file, read back to where they begin.
 std::unique_ptr<PcmDecoder> OpenFileDecoder(const MappedFile& file, uint64_t offset, std::span<const uint8_t> bytes,
                                             DecoderError& error) {
-  constexpr size_t kFirstRead = 16 * 1024;
   const uint64_t size = bytes.size();
   const Mp3FileReader read = [&](uint64_t at, size_t length) { return file.Read(offset + at, length); };
   const std::optional<uint64_t> walked = Mp3TagEnd(size, read);
@@ -119,7 +118,7 @@ std::unique_ptr<PcmDecoder> OpenFileDecoder(const MappedFile& file, uint64_t off
   }
   const size_t tagEnd = size_t(std::min(*walked, size));
   const size_t restSize = bytes.size() - tagEnd;
-  const std::vector<uint8_t> head = read(tagEnd, std::min(restSize, kFirstRead));
+  const std::vector<uint8_t> head = read(tagEnd, std::min(restSize, kMp3HeadRead));
   const uint64_t tagsBegin = Mp3ClosingTagsBegin(size, read);
   auto decoder = OpenDecoder({bytes, head, tagEnd, tagsBegin}, error);
   const size_t searched = std::min(restSize, kMp3SearchLength + kMp3FrameCheckBytes);

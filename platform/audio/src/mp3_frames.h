@@ -72,13 +72,14 @@ uint64_t Mp3TagEnd(std::span<const uint8_t> head);
 // Reads `length` bytes of a file from `offset`; fewer when they cannot be read.
 using Mp3FileReader = std::function<std::vector<uint8_t>(uint64_t offset, size_t length)>;
 
-// How much a walk through the ID3v2 tags that open a file reads at a time, and how many times at
+// How much a walk through the ID3v2 tags that open a file reads at a time (as much as the first
+// stretch after them, so that the reads of an ordinary file stay small), and how many times at
 // most: 4 MB in all, as much as the search after them. A tag longer than a read costs one read
 // whatever its size (its contents are not read), and a file that plays has one tag or a few.
-// Only more than 63 such tags, or a chain of more than 4 MB of short ones (a file of millions of
-// empty tags), need more reads: such a file is refused.
-inline constexpr size_t kMp3HeadRead = 64 * 1024;
-inline constexpr int kMp3MostHeadReads = 64;
+// Only more than 255 such tags, or a chain of more than 4 MB of short ones (a file of millions
+// of empty tags), need more reads: such a file is refused.
+inline constexpr size_t kMp3HeadRead = 16 * 1024;
+inline constexpr int kMp3MostHeadReads = 256;
 // The end of the ID3v2 tags that open a file of `fileSize` bytes, read through `read`: each read
 // of kMp3HeadRead bytes (fewer at the file's end) begins at the first tag that the reads before
 // it did not show whole, so that the reads overlap by 9 bytes at most and no byte is read twice
