@@ -45,6 +45,73 @@ halden_bench_music_files() {
   for file in "$dir"/track-*.mp3; do printf '%s\\%s\r\n' "$windows_dir" "$(basename "$file")" >>"$dir/PlayList.pla"; done
 }
 
+# The files whose opening is timed beside an MP3 of the playlist: RANDOM_MB megabytes of random
+# bytes (a file that is no audio, as a video in a playlist would be) and TAGS_MB megabytes of ID3v2
+# tags of nothing but their header, one after another; made once for each size.
+halden_bench_open_files() {
+  local dir=$1 random_mb=$2 tags_mb=$3
+  mkdir -p "$dir"
+  if [ ! -f "$dir/ready-random-$random_mb" ]; then
+    echo "== making $random_mb MB of random bytes in $dir (once)"
+    head -c "${random_mb}M" /dev/urandom >"$dir/random-${random_mb}MB.bin" || return 1
+    touch "$dir/ready-random-$random_mb"
+  fi
+  if [ ! -f "$dir/ready-tags-$tags_mb" ]; then
+    echo "== making $tags_mb MB of empty ID3v2 tags in $dir (once)"
+    python3 - "$dir/id3v2-tags-${tags_mb}MB.mp3" "$tags_mb" <<'PYTHON' || return 1
+import sys
+tag = b"ID3\x04" + bytes(6)  # version 2.4, no flags, no contents
+block = tag * (1024 * 1024 // len(tag))
+with open(sys.argv[1], "wb") as out:
+    for _ in range(int(sys.argv[2]) * 1024 * 1024 // len(block)):
+        out.write(block)
+PYTHON
+    touch "$dir/ready-tags-$tags_mb"
+  fi
+}
+
+# halden_bench_openings FOLDER HOME FILE=LABEL...: the time to open each file as the player opens
+# a playlist entry, with the files' page cache dropped, then again with the files cached; the
+# bytes read of each file, and the first ones' times against the last one's.
+halden_bench_openings() {
+  local folder=$1 home=$2 root=$3
+  shift 3
+  local files=() list="" entry file label
+  for entry in "$@"; do
+    file=${entry%%=*}
+    label=${entry#*=}
+    files+=("$file")
+    list+="${list:+|}$label=$(winepath -w "$file" 2>/dev/null)"
+  done
+  python3 "$root/scripts/lib/page_cache.py" drop "${files[@]}" || return 1
+  local report
+  report=$(halden_bench_run "$folder" music_bench.exe HOME="$home" HALDEN_BENCH_OPEN_FILES="$list") || return 1
+  echo "$report"
+  local i
+  for ((i = 0; i < ${#files[@]}; i++)); do
+    printf 'bytes read of %s: %.1f MB of %.1f MB\n' "$(basename "${files[$i]}")" \
+      "$(echo "$(python3 "$root/scripts/lib/page_cache.py" count "${files[$i]}") / 1048576" | bc -l)" \
+      "$(echo "$(stat -c %s "${files[$i]}") / 1048576" | bc -l)"
+  done
+  halden_bench_open_ratios "$report"
+  echo "-- again with the files cached"
+  report=$(halden_bench_run "$folder" music_bench.exe HOME="$home" HALDEN_BENCH_OPEN_FILES="$list") || return 1
+  echo "$report"
+  halden_bench_open_ratios "$report"
+}
+
+# The opening times of a report against its last one's.
+halden_bench_open_ratios() {
+  sed -nE 's/^open (.*): ([0-9.]+) ms, .*/\1\t\2/p' <<<"$1" | awk -F '\t' '
+    { label[NR] = $1; ms[NR] = $2 }
+    END {
+      if (NR < 2 || ms[NR] <= 0) exit
+      line = "against " label[NR] ":"
+      for (i = 1; i < NR; i++) line = line sprintf(" %s %.1f times%s", label[i], ms[i] / ms[NR], i < NR - 1 ? "," : "")
+      print line
+    }'
+}
+
 halden_bench_measure() {
   local root=$1 build=$2 folder=$3
   local program
@@ -88,6 +155,17 @@ halden_bench_measure() {
     "$(echo "$read_bytes / 1048576" | bc -l)" "$(echo "$total / 1048576" | bc -l)"
   echo "-- again with the files cached"
   halden_bench_run "$folder" music_bench.exe HOME="$music_home" HALDEN_BENCH_MUSIC_FOLDER="$music_folder" || return 1
+
+  echo
+  local random_mb=${HALDEN_BENCH_OPEN_RANDOM_MB:-1024} tags_mb=${HALDEN_BENCH_OPEN_TAGS_MB:-100}
+  echo "== opening a playlist file: $random_mb MB of random bytes, $tags_mb MB of empty ID3v2 tags, an MP3 of"
+  echo "   $music_megabytes MB (made once under build/bench-open and $music_dir), their page cache dropped"
+  local open_dir=$root/build/bench-open
+  halden_bench_open_files "$open_dir" "$random_mb" "$tags_mb" || return 1
+  halden_bench_openings "$folder" "$music_home" "$root" \
+    "$open_dir/random-${random_mb}MB.bin=$random_mb MB of random bytes" \
+    "$open_dir/id3v2-tags-${tags_mb}MB.mp3=$tags_mb MB of empty ID3v2 tags" \
+    "${tracks[0]}=an MP3 of $music_megabytes MB" || return 1
   rm -rf "$music_home"
 
   echo

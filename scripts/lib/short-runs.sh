@@ -3,17 +3,25 @@
 # what they give, so that neither can break unseen.
 
 # halden_check_bench_figures REPORT: the benchmark's output names a load time, a scene frame
-# time, an empty frame time and the music start's time, each a positive number, and the load
-# time against the bare device's.
+# time, an empty frame time, the music start's time and the opening times of a file of random
+# bytes, of a file of empty ID3v2 tags (both refused) and of an MP3 (opened), each a positive
+# number, and the load time against the bare device's.
 halden_check_bench_figures() {
   local report=$1 figure value faults=0
-  for figure in 'load time' 'scene frame' 'empty frame' 'StartMusic'; do
+  for figure in 'load time' 'scene frame' 'empty frame' 'StartMusic' 'open [0-9]* MB of random bytes' \
+    'open [0-9]* MB of empty ID3v2 tags' 'open an MP3 of [0-9]* MB'; do
     value=$(sed -n "s/^$figure: \([0-9.]*\) .*/\1/p" "$report" | head -1)
     if [ -z "$value" ] || ! awk -v v="$value" 'BEGIN { exit !(v > 0) }'; then
       echo "scene benchmark: no positive figure \"$figure\" in its output" >&2
       faults=$((faults + 1))
     fi
   done
+  if ! grep -qE '^open [0-9]+ MB of random bytes: [0-9.]+ ms, refused$' "$report" ||
+    ! grep -qE '^open [0-9]+ MB of empty ID3v2 tags: [0-9.]+ ms, refused$' "$report" ||
+    ! grep -qE '^open an MP3 of [0-9]+ MB: [0-9.]+ ms, opened$' "$report"; then
+    echo "scene benchmark: the files of random bytes and of empty tags not refused, or the MP3 not opened" >&2
+    faults=$((faults + 1))
+  fi
   if ! grep -qE "^load time [0-9.]+ s against the bare device's [0-9.]+ s" "$report"; then
     echo "scene benchmark: no load time against the bare device in its output" >&2
     faults=$((faults + 1))
@@ -27,13 +35,13 @@ halden_short_bench() {
   local root=$1 log=$1/build/bench-short.log
   echo "== scene benchmark, short run"
   if ! HALDEN_WINDOWS_BUILD=$(halden_windows_tree "$root") HALDEN_BENCH_FRAMES=20 HALDEN_BENCH_MUSIC_FILES=4 \
-    HALDEN_BENCH_MUSIC_MB=2 HALDEN_WINEPREFIX=$root/build/bench-short-prefix \
-    "$root/scripts/bench-scene" >"$log" 2>&1; then
+    HALDEN_BENCH_MUSIC_MB=2 HALDEN_BENCH_OPEN_RANDOM_MB=64 HALDEN_BENCH_OPEN_TAGS_MB=8 \
+    HALDEN_WINEPREFIX=$root/build/bench-short-prefix "$root/scripts/bench-scene" >"$log" 2>&1; then
     cat "$log" >&2
     echo "scene benchmark: failed (log: $log)" >&2
     return 1
   fi
-  grep -E '^(load time|scene frame|empty frame|StartMusic)' "$log"
+  grep -E '^(load time|scene frame|empty frame|StartMusic|open )' "$log"
   halden_check_bench_figures "$log"
 }
 

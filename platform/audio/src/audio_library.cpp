@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace audio {
@@ -97,35 +98,33 @@ uint64_t PositionOf(const Stream& stream) {
   return length > 0 ? length - 1 : 0;
 }
 
-// Opens the decoder of a file from copies of its first and last bytes, read apart from its
-// mapping: opening a long MP3 reads a few kilobytes at each end of it. The start holds an MP3's
-// ID3v2 tags and the first stretch after them; when no frame is found there (or the one there
-// needs bytes past it to be told from a false sync), a longer stretch is read, and then the
-// whole file. The end holds the tags that close the file, read back to where they begin.
+// Opens the decoder of a file from copies of some of its bytes, read apart from its mapping:
+// opening a long MP3 reads some kilobytes at each end of it. The ID3v2 tags that open the file
+// are walked through reads that follow one another (Mp3TagEnd), the contents of a long tag
+// skipped; a file whose tags go on past 4 MB of reads is refused. After them a first stretch is
+// read; when no frame is found there (or the one there needs bytes past it to be told from a
+// false sync), the whole stretch that is searched (kMp3SearchLength and the bytes that decide
+// its last candidate) is searched through the mapping, where a copy of megabytes would cost
+// more than the search itself. A file with no frame there is refused: nothing past it is read.
+// The end holds the tags that close the file, read back to where they begin.
 std::unique_ptr<PcmDecoder> OpenFileDecoder(const MappedFile& file, uint64_t offset, std::span<const uint8_t> bytes,
                                             DecoderError& error) {
-  constexpr size_t kFirstRead = 16 * 1024;
-  constexpr size_t kSecondRead = 1024 * 1024;
   const uint64_t size = bytes.size();
-  const auto readHead = [&](uint64_t length) { return file.Read(offset, size_t(std::min(size, length))); };
-  std::vector<uint8_t> head = readHead(kFirstRead);
-  // Each tag read may show another one after it.
-  for (uint64_t wanted = Mp3TagEnd(head) + kFirstRead; head.size() < std::min(size, wanted);
-       wanted = Mp3TagEnd(head) + kFirstRead) {
-    std::vector<uint8_t> longer = readHead(wanted);
-    if (longer.size() <= head.size()) break;  // the file cannot be read further
-    head = std::move(longer);
+  const Mp3FileReader read = [&](uint64_t at, size_t length) { return file.Read(offset + at, length); };
+  const std::optional<uint64_t> walked = Mp3TagEnd(size, read);
+  if (!walked) {
+    error = DecoderError::FileFormat;
+    return nullptr;
   }
-  const uint64_t tagsBegin =
-      Mp3ClosingTagsBegin(size, [&](uint64_t at, size_t length) { return file.Read(offset + at, length); });
-  auto decoder = OpenDecoder({bytes, head, tagsBegin}, error);
-  const uint64_t secondRead = std::min(size, Mp3TagEnd(head) + kSecondRead + kMp3FrameCheckBytes);
-  if (!decoder && head.size() < secondRead) {
-    head = readHead(secondRead);
-    decoder = OpenDecoder({bytes, head, tagsBegin}, error);
+  const size_t tagEnd = size_t(std::min(*walked, size));
+  const size_t restSize = bytes.size() - tagEnd;
+  const std::vector<uint8_t> head = read(tagEnd, std::min(restSize, kMp3HeadRead));
+  const uint64_t tagsBegin = Mp3ClosingTagsBegin(size, read);
+  auto decoder = OpenDecoder({bytes, head, tagEnd, tagsBegin}, error);
+  const size_t searched = std::min(restSize, kMp3SearchLength + kMp3FrameCheckBytes);
+  if (!decoder && head.size() < searched) {
+    decoder = OpenDecoder({bytes, bytes.subspan(tagEnd, searched), tagEnd, tagsBegin}, error);
   }
-  // Audio that starts later still is looked for in the whole file, through its mapping.
-  if (!decoder && head.size() < size) decoder = OpenDecoder({bytes, bytes, tagsBegin}, error);
   return decoder;
 }
 

@@ -15,12 +15,14 @@ bool StartsWith(std::span<const uint8_t> bytes, const char* magic, size_t offset
 
 std::unique_ptr<PcmDecoder> OpenDecoder(const AudioFile& file, DecoderError& error) {
   std::unique_ptr<PcmDecoder> decoder;
-  if (StartsWith(file.head, "RIFF") && StartsWith(file.head, "WAVE", 8)) {
+  // A file that opens with ID3v2 tags is an MP3; otherwise its head is its start.
+  const bool atStart = file.headBegin == 0;
+  if (atStart && StartsWith(file.head, "RIFF") && StartsWith(file.head, "WAVE", 8)) {
     decoder = OpenWavDecoder(file.bytes);
-  } else if (StartsWith(file.head, "OggS")) {
+  } else if (atStart && StartsWith(file.head, "OggS")) {
     decoder = OpenOggDecoder(file.bytes);
   } else {
-    decoder = OpenMp3Decoder(file);  // finds its first frame itself, past an ID3 tag
+    decoder = OpenMp3Decoder(file);  // finds its first frame itself, past the ID3v2 tags
   }
   error = decoder ? DecoderError::None : DecoderError::FileFormat;
   return decoder;

@@ -166,7 +166,7 @@ class Mp3Decoder final : public PcmDecoder {
 std::unique_ptr<PcmDecoder> OpenMp3Decoder(const AudioFile& file) {
   // Only the copies of the file's start and end are read here; the frames are read from the
   // file's bytes as they are decoded, up to the tags that close it.
-  const auto layout = ReadMp3Layout(file.head, file.bytes.size(), file.tagsBegin);
+  const auto layout = ReadMp3Layout(file.head, file.headBegin, file.bytes.size(), file.tagsBegin);
   if (!layout) return nullptr;
   auto decoder = std::make_unique<Mp3Decoder>(file.bytes, *layout);
   if (!decoder->Open()) return nullptr;

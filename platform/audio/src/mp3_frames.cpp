@@ -17,21 +17,17 @@ bool SameStream(const Mp3FrameHeader& a, const Mp3FrameHeader& b) {
   return a.version == b.version && a.sampleRate == b.sampleRate && a.channels == b.channels;
 }
 
-size_t SkipId3v2(std::span<const uint8_t> bytes) {
-  const uint64_t end = Mp3TagEnd(bytes);
-  return end <= bytes.size() ? size_t(end) : bytes.size();
-}
-
 enum class Anchor { Yes, No, Unknown };
 
-// Whether the frame at offset in the file's start `head` is followed by another frame of the
-// same stream, or by the file's end; Unknown when the bytes that decide it lie past `head`.
-Anchor IsAnchoredFrame(std::span<const uint8_t> head, uint64_t fileSize, size_t offset, Mp3FrameHeader& header) {
+// Whether the frame at offset in `head` is followed by another frame of the same stream, or by
+// the file's end; Unknown when the bytes that decide it lie past `head`. `head` holds the bytes
+// of a file from some point on, `restSize` is the file's size from that point.
+Anchor IsAnchoredFrame(std::span<const uint8_t> head, uint64_t restSize, size_t offset, Mp3FrameHeader& header) {
   const auto here = ParseMp3FrameHeader(head.subspan(offset));
-  if (!here || here->frameBytes > fileSize - offset) return Anchor::No;
+  if (!here || here->frameBytes > restSize - offset) return Anchor::No;
   const size_t next = offset + here->frameBytes;
   if (next > head.size()) return Anchor::Unknown;  // the frame itself is read for its count header
-  if (fileSize - next >= 4) {
+  if (restSize - next >= 4) {
     if (head.size() - next < 4) return Anchor::Unknown;
     const auto following = ParseMp3FrameHeader(head.subspan(next));
     if (!following || !SameStream(*here, *following)) return Anchor::No;
@@ -105,6 +101,23 @@ uint64_t ClosingTagSize(std::span<const uint8_t> before) {
   return 0;
 }
 
+// The walk of Mp3TagEnd through a file of `fileSize` bytes, whose stretches `stretch(offset,
+// length)` gives (fewer bytes when they cannot be read).
+template <typename Stretch>
+std::optional<uint64_t> WalkOpeningTags(uint64_t fileSize, const Stretch& stretch) {
+  uint64_t end = 0;
+  for (int reads = 0; end <= fileSize && fileSize - end >= 10; ++reads) {
+    if (reads == kMp3MostHeadReads) return std::nullopt;
+    const auto bytes = stretch(end, size_t(std::min<uint64_t>(fileSize - end, kMp3HeadRead)));
+    const uint64_t walked = Mp3TagEnd(std::span<const uint8_t>(bytes));
+    end += walked;
+    // Done when no tag begins here, or when the walk stopped at bytes of the stretch that are no
+    // tag; otherwise the next tag begins within the stretch's last 9 bytes or past it.
+    if (walked == 0 || walked + 10 <= bytes.size()) break;
+  }
+  return end;
+}
+
 }  // namespace
 
 std::optional<Mp3FrameHeader> ParseMp3FrameHeader(std::span<const uint8_t> bytes) {
@@ -130,22 +143,32 @@ std::optional<Mp3FrameHeader> ParseMp3FrameHeader(std::span<const uint8_t> bytes
   return header;
 }
 
-std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> head, uint64_t fileSize, uint64_t tagsBegin) {
-  if (head.size() > fileSize) return std::nullopt;
-  Mp3Layout layout;
-  size_t offset = SkipId3v2(head);
+std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> head, uint64_t headBegin, uint64_t fileSize,
+                                       uint64_t tagsBegin) {
+  if (fileSize > SIZE_MAX || headBegin > fileSize || head.size() > fileSize - headBegin) return std::nullopt;
+  // Offsets from here on are from headBegin, sizes those of the file past it.
+  const uint64_t restSize = fileSize - headBegin;
+  const size_t searchEnd = std::min(head.size(), kMp3SearchLength);
   Mp3FrameHeader header;
   Anchor anchor = Anchor::No;
-  while (head.size() - offset >= 4 && (anchor = IsAnchoredFrame(head, fileSize, offset, header)) == Anchor::No) {
-    ++offset;
+  // A frame begins with a byte 0xFF: the search goes from one such byte to the next.
+  size_t offset = 0;
+  while (anchor == Anchor::No && offset < searchEnd) {
+    const void* sync = std::memchr(head.data() + offset, 0xFF, searchEnd - offset);
+    if (sync == nullptr) break;
+    offset = size_t(static_cast<const uint8_t*>(sync) - head.data());
+    if (head.size() - offset < 4) break;
+    anchor = IsAnchoredFrame(head, restSize, offset, header);
+    if (anchor == Anchor::No) ++offset;
   }
   // A candidate that the bytes read cannot decide ends the search: the caller reads further.
   if (anchor != Anchor::Yes) return std::nullopt;
+  Mp3Layout layout;
   layout.first = header;
-  layout.dataBegin = offset;
+  layout.dataBegin = size_t(headBegin) + offset;
   // Tags that would begin inside the first frame are bytes of the frames.
-  const uint64_t framesEnd = tagsBegin >= offset + header.frameBytes && tagsBegin <= fileSize ? tagsBegin : fileSize;
-  layout.dataEnd = size_t(std::min<uint64_t>(framesEnd, SIZE_MAX));
+  const bool tagsAfterFirstFrame = tagsBegin >= layout.dataBegin + header.frameBytes && tagsBegin <= fileSize;
+  layout.dataEnd = size_t(tagsAfterFirstFrame ? tagsBegin : fileSize);
   const uint64_t headerCount = FrameCountOfHeader(head.subspan(offset, header.frameBytes), header);
   if (headerCount > 0) {
     layout.frameCount = headerCount + 1;  // the header's own frame is decoded as well
@@ -154,13 +177,21 @@ std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> head, uint64_t f
     // Frames of one bit rate differ by their padding byte only: the mean size counts them.
     const int coefficient = header.version == 1 ? 144 : 72;
     const double meanBytes = double(coefficient) * header.bitrateKbps * 1000.0 / header.sampleRate;
-    layout.frameCount = std::max<uint64_t>(1, uint64_t(double(layout.dataEnd - offset) / meanBytes + 0.5));
+    const double dataBytes = double(layout.dataEnd - layout.dataBegin);
+    layout.frameCount = std::max<uint64_t>(1, uint64_t(dataBytes / meanBytes + 0.5));
   }
   return layout;
 }
 
 std::optional<Mp3Layout> ReadMp3Layout(std::span<const uint8_t> bytes) {
-  return ReadMp3Layout(bytes, bytes.size(), Mp3ClosingTagsBegin(bytes, bytes.size()));
+  const std::span<const uint8_t> head = Mp3BytesPastTags(bytes);
+  return ReadMp3Layout(head, bytes.size() - head.size(), bytes.size(), Mp3ClosingTagsBegin(bytes, bytes.size()));
+}
+
+std::span<const uint8_t> Mp3BytesPastTags(std::span<const uint8_t> bytes) {
+  const auto stretch = [&](uint64_t offset, size_t length) { return bytes.subspan(size_t(offset), length); };
+  const uint64_t tagEnd = WalkOpeningTags(bytes.size(), stretch).value_or(bytes.size());
+  return bytes.subspan(size_t(std::min<uint64_t>(tagEnd, bytes.size())));
 }
 
 uint64_t Mp3TagEnd(std::span<const uint8_t> head) {
@@ -174,6 +205,10 @@ uint64_t Mp3TagEnd(std::span<const uint8_t> head) {
     if (end > head.size()) break;
   }
   return end;
+}
+
+std::optional<uint64_t> Mp3TagEnd(uint64_t fileSize, const Mp3FileReader& read) {
+  return WalkOpeningTags(fileSize, read);
 }
 
 uint64_t Mp3ClosingTagsBegin(std::span<const uint8_t> tail, uint64_t end) {

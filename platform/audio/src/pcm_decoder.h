@@ -26,16 +26,19 @@ class PcmDecoder {
 
 enum class DecoderError { None, FileFormat, Memory };
 
-// The bytes of an audio file, with copies of its first and last bytes read apart from them. The
-// format is recognised, and an MP3 stream opened, from the copies alone: a file mapped into
-// memory is then read only where it is decoded.
+// The bytes of an audio file, with copies of some of them read apart from them: the bytes
+// after the ID3v2 tags that open the file (its first bytes when it has none) and where the tags
+// that close it begin. The format is recognised, and an MP3 stream opened, from the copies
+// alone: a file mapped into memory is then read only where it is decoded.
 struct AudioFile {
   std::span<const uint8_t> bytes;  // the whole file
-  std::span<const uint8_t> head;   // its first bytes, as many as the caller read
+  std::span<const uint8_t> head;   // its bytes from headBegin, as many as the caller read
+  uint64_t headBegin = 0;          // where the ID3v2 tags that open it end (Mp3TagEnd)
   uint64_t tagsBegin = 0;          // where the tags that close it begin (Mp3ClosingTagsBegin)
   // A file that is its own copies.
   static AudioFile InMemory(std::span<const uint8_t> bytes) {
-    return {bytes, bytes, Mp3ClosingTagsBegin(bytes, bytes.size())};
+    const std::span<const uint8_t> head = Mp3BytesPastTags(bytes);
+    return {bytes, head, bytes.size() - head.size(), Mp3ClosingTagsBegin(bytes, bytes.size())};
   }
 };
 

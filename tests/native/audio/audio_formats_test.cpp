@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
-
+#include <random>
 #include <string>
 #include <vector>
 
@@ -176,6 +176,39 @@ Bytes Id3v2Tag(uint32_t contentBytes, bool footer = false) {
   return tag;
 }
 
+// `count` ID3v2 tags of nothing but their header, one after another.
+Bytes EmptyId3v2Tags(size_t count) {
+  const Bytes tag = Id3v2Tag(0);
+  Bytes tags;
+  tags.reserve(count * tag.size());
+  for (size_t i = 0; i < count; ++i) tags.insert(tags.end(), tag.begin(), tag.end());
+  return tags;
+}
+
+Bytes Joined(std::initializer_list<Bytes> parts) {
+  Bytes joined;
+  for (const Bytes& part : parts) joined.insert(joined.end(), part.begin(), part.end());
+  return joined;
+}
+
+// Reads of a file in memory as the library reads its file: counted, with the bytes they copy.
+class CountedReads {
+ public:
+  explicit CountedReads(const Bytes& file) : file_(file) {}
+  Mp3FileReader Reader() {
+    return [this](uint64_t offset, size_t length) {
+      EXPECT_LE(offset + length, file_.size());
+      ++reads;
+      bytes += length;
+      return Bytes(file_.begin() + ptrdiff_t(offset), file_.begin() + ptrdiff_t(offset + length));
+    };
+  }
+  uint64_t reads = 0, bytes = 0;
+
+ private:
+  const Bytes& file_;
+};
+
 TEST(Mp3Layout, SkipsTheId3v2TagsThatFollowOneAnother) {
   struct Case {
     const char* label;
@@ -195,6 +228,8 @@ TEST(Mp3Layout, SkipsTheId3v2TagsThatFollowOneAnother) {
     const size_t audioBegin = file.size();
     AppendConstantBitRate(file, 300);
     EXPECT_EQ(Mp3TagEnd(file), audioBegin);
+    CountedReads counted(file);
+    EXPECT_EQ(Mp3TagEnd(file.size(), counted.Reader()), audioBegin);
     // A start that shows the first tags only gives where they end.
     if (!c.tags.empty()) {
       EXPECT_EQ(Mp3TagEnd(std::span(file).first(c.tags[0].size() + 9)), c.tags[0].size());
@@ -206,15 +241,112 @@ TEST(Mp3Layout, SkipsTheId3v2TagsThatFollowOneAnother) {
   }
 }
 
-TEST(Mp3Layout, LooksForTheFirstFrameUpToTheFilesEnd) {
-  for (const size_t junk : {size_t(1000), size_t(1024 * 1024 + 10), size_t(3 * 1024 * 1024)}) {
-    SCOPED_TRACE(junk);
-    Bytes file(junk, 'x');
-    AppendConstantBitRate(file, 3);
-    const auto layout = ReadMp3Layout(file);
-    ASSERT_TRUE(layout.has_value());
-    EXPECT_EQ(layout->dataBegin, junk);
-    EXPECT_EQ(layout->frameCount, 3u);
+// The library walks the tags that open a file through reads of it: each byte of the tags is
+// read once (but for the 9 bytes at most that two reads share), the contents of a tag that runs
+// past a read are not read at all, and the walk gives up after kMp3MostHeadReads reads.
+TEST(Mp3Layout, TheTagsThatOpenAFileAreWalkedInLinearTime) {
+  constexpr size_t kMegabyte = 1024 * 1024;
+  struct Case {
+    const char* label;
+    Bytes tags;
+    uint64_t mostBytes;  // read of the file
+    bool walked = true;  // else the walk gives up
+  };
+  const Bytes empty = EmptyId3v2Tags(3 * kMegabyte / 10);
+  Bytes small;
+  for (int i = 0; i < 3000; ++i) {
+    const Bytes tag = Id3v2Tag(1000);
+    small.insert(small.end(), tag.begin(), tag.end());
+  }
+  const Bytes coverArt = Id3v2Tag(kMp3HeadRead + 1);
+  Bytes coverArts;
+  for (int i = 0; i < kMp3MostHeadReads; ++i) coverArts.insert(coverArts.end(), coverArt.begin(), coverArt.end());
+  const Bytes tooMany = EmptyId3v2Tags(kMp3MostHeadReads * kMp3HeadRead / 10 + 100);
+  const Case cases[] = {
+      {"3 MB of empty tags", empty, empty.size() + empty.size() / 1000 + kMp3HeadRead},
+      {"3 MB of tags of a kilobyte", small, small.size() + small.size() / 1000 + kMp3HeadRead},
+      {"three tags, two with megabytes of cover art", Joined({Id3v2Tag(100), Id3v2Tag(5 << 20), Id3v2Tag(3 << 20)}),
+       3 * kMp3HeadRead},
+      {"as many tags longer than a read as there are reads", coverArts, kMp3MostHeadReads * kMp3HeadRead, false},
+      {"empty tags past what the reads may show", tooMany, kMp3MostHeadReads * kMp3HeadRead, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Bytes file = c.tags;
+    AppendConstantBitRate(file, 300);
+    CountedReads counted(file);
+    const auto tagEnd = Mp3TagEnd(file.size(), counted.Reader());
+    EXPECT_EQ(tagEnd.has_value(), c.walked);
+    if (tagEnd) {
+      EXPECT_EQ(*tagEnd, c.tags.size());
+    }
+    EXPECT_LE(counted.bytes, c.mostBytes);
+    EXPECT_LE(counted.reads, std::min<uint64_t>(c.tags.size() / (kMp3HeadRead - 9) + 3, kMp3MostHeadReads));
+    // The library's walk through a file in memory is the same.
+    EXPECT_EQ(Mp3BytesPastTags(file).size(), c.walked ? file.size() - c.tags.size() : 0u);
+  }
+  // A tag that runs past the file's end ends past it, and is not read.
+  Bytes cut = Id3v2Tag(1 << 20);
+  cut.resize(kMp3HeadRead * 3);
+  CountedReads counted(cut);
+  EXPECT_EQ(Mp3TagEnd(cut.size(), counted.Reader()), (1u << 20) + 10);
+  EXPECT_EQ(counted.reads, 1u);
+  EXPECT_TRUE(Mp3BytesPastTags(cut).empty());
+}
+
+// The first frame is looked for within kMp3SearchLength past the tags that open the file,
+// however long they are, and a file with none there is refused. The library reads that stretch
+// after the tags (with the bytes that decide its last candidate), and finds in it what the whole
+// file gives.
+TEST(Mp3Layout, LooksForTheFirstFrameWithinTheSearchPastTheTags) {
+  struct Case {
+    const char* label;
+    Bytes before;  // the audio's
+    bool found;
+    uint64_t tagEnd = 0;
+    int frames = 3;
+  };
+  constexpr size_t kMegabyte = 1024 * 1024;
+  std::mt19937 random(23);
+  Bytes noise(2 * kMp3SearchLength);
+  for (uint8_t& byte : noise) byte = uint8_t(random() >> 24);
+  const Bytes emptyTags = EmptyId3v2Tags(3 * kMegabyte / 10);
+  const Bytes coverArt = Id3v2Tag(kMp3SearchLength + kMegabyte);
+  const Case cases[] = {
+      {"1000 bytes of junk", Bytes(1000, 'x'), true},
+      {"1 MB of junk", Bytes(kMegabyte + 10, 'x'), true},
+      {"3 MB of junk", Bytes(3 * kMegabyte, 'x'), true},
+      {"junk up to the search's last byte", Bytes(kMp3SearchLength - 1, 'x'), true},
+      {"junk as long as the search", Bytes(kMp3SearchLength, 'x'), false},
+      {"3 MB of empty tags, then 3 MB of junk", Joined({emptyTags, Bytes(3 * kMegabyte, 'x')}), true, emptyTags.size()},
+      {"cover art longer than the search, then junk up to the search's last byte",
+       Joined({coverArt, Bytes(kMp3SearchLength - 1, 'x')}), true, coverArt.size()},
+      {"cover art longer than the search, then junk as long as the search",
+       Joined({coverArt, Bytes(kMp3SearchLength, 'x')}), false, coverArt.size()},
+      {"random bytes as long as the search", Bytes(noise.begin(), noise.begin() + kMp3SearchLength), false},
+      {"random bytes only", noise, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Bytes file = c.before;
+    AppendConstantBitRate(file, c.frames);
+    const auto whole = ReadMp3Layout(file);
+    EXPECT_EQ(whole.has_value(), c.found);
+    if (whole) {
+      EXPECT_EQ(whole->dataBegin, c.before.size());
+      EXPECT_EQ(whole->frameCount, uint64_t(c.frames));
+    }
+    CountedReads counted(file);
+    const uint64_t tagEnd = Mp3TagEnd(file.size(), counted.Reader()).value_or(file.size());
+    EXPECT_EQ(tagEnd, c.tagEnd);
+    const size_t searched = std::min(file.size() - size_t(tagEnd), kMp3SearchLength + kMp3FrameCheckBytes);
+    const std::span<const uint8_t> head = std::span(file).subspan(size_t(tagEnd), searched);
+    const auto read = ReadMp3Layout(head, tagEnd, file.size(), file.size());
+    EXPECT_EQ(read.has_value(), c.found);
+    if (read && whole) {
+      EXPECT_EQ(read->dataBegin, whole->dataBegin);
+      EXPECT_EQ(read->frameCount, whole->frameCount);
+    }
   }
 }
 
@@ -328,7 +460,7 @@ TEST(Mp3Layout, AFirstStretchGivesTheWholeFilesFirstFrameOrNothing) {
     EXPECT_EQ(whole->dataBegin, kAudioBegin);
     EXPECT_EQ(whole->frameCount, 300u);
     const std::span<const uint8_t> bytes(file);
-    const auto partial = ReadMp3Layout(bytes.first(kStretch), file.size(), file.size());
+    const auto partial = ReadMp3Layout(bytes.first(kStretch), 0, file.size(), file.size());
     if (partial.has_value()) {
       EXPECT_EQ(partial->dataBegin, whole->dataBegin);
       EXPECT_EQ(partial->frameCount, whole->frameCount);
@@ -338,8 +470,8 @@ TEST(Mp3Layout, AFirstStretchGivesTheWholeFilesFirstFrameOrNothing) {
   Bytes file(kStretch - 100, 'x');
   AppendConstantBitRate(file, 50);
   const std::span<const uint8_t> bytes(file);
-  EXPECT_FALSE(ReadMp3Layout(bytes.first(kStretch), file.size(), file.size()).has_value());
-  const auto longer = ReadMp3Layout(bytes.first(kStretch + 417 + 4), file.size(), file.size());
+  EXPECT_FALSE(ReadMp3Layout(bytes.first(kStretch), 0, file.size(), file.size()).has_value());
+  const auto longer = ReadMp3Layout(bytes.first(kStretch + 417 + 4), 0, file.size(), file.size());
   ASSERT_TRUE(longer.has_value());
   EXPECT_EQ(longer->dataBegin, kStretch - 100);
   EXPECT_EQ(longer->frameCount, 50u);

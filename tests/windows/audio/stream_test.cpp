@@ -70,9 +70,20 @@ std::string Id3v2Tag(uint32_t contentBytes) {
   return tag;
 }
 
-// An MP3 is opened from copies of its file's start, read in steps: wherever its audio starts, the
-// stream is the one that the whole file gives.
-TEST_F(AudioLibraryTest, AnMp3IsFoundWhereverItsAudioStarts) {
+// `count` ID3v2 tags of nothing but their header, one after another.
+std::string EmptyId3v2Tags(size_t count) {
+  const std::string tag = Id3v2Tag(0);
+  std::string tags;
+  tags.reserve(count * tag.size());
+  for (size_t i = 0; i < count; ++i) tags += tag;
+  return tags;
+}
+
+// An MP3 is opened from copies of its file's start, read in steps: wherever its audio starts
+// within the search after the tags that open the file, however long they are, the stream is the
+// one that the whole file gives. A file whose audio starts past it is refused, and so is one
+// whose tags go on past what the walk through them reads.
+TEST_F(AudioLibraryTest, AnMp3IsFoundWithinTheSearchAfterItsTags) {
   const std::string tone = GeneratedToneBytes("tone.mp3");
   ASSERT_FALSE(tone.empty()) << MissingToolMessage("tone.mp3");
   const HSTREAM plain = BASS_StreamCreateFile(FALSE, GeneratedTone("tone.mp3").c_str(), 0, 0, 0);
@@ -82,13 +93,29 @@ TEST_F(AudioLibraryTest, AnMp3IsFoundWhereverItsAudioStarts) {
 
   std::string loneHeader(20000, 'x');  // a frame header alone whose frame ends where the first read ends
   loneHeader.replace(16 * 1024 - 417, 4, "\xFF\xFB\x90\x00"s);
+  const std::string emptyTags = EmptyId3v2Tags(3 * 1024 * 1024 / 10);
+  const std::string coverArt = Id3v2Tag(audio::kMp3SearchLength + 1024 * 1024);
+  std::string noise(audio::kMp3SearchLength, '\0');
+  uint32_t state = 23;
+  for (char& byte : noise) {
+    state = state * 1664525u + 1013904223u;
+    byte = char(state >> 24);
+  }
   const struct {
     const char* label;
     std::string before;
+    bool opens;
   } cases[] = {
-      {"two ID3v2 tags, the second with 1.5 MB of cover art", Id3v2Tag(100) + Id3v2Tag(1536 * 1024)},
-      {"junk with a lone frame header", loneHeader},
-      {"3 MB of junk", std::string(3 * 1024 * 1024, 'x')},
+      {"two ID3v2 tags, the second with 1.5 MB of cover art", Id3v2Tag(100) + Id3v2Tag(1536 * 1024), true},
+      {"junk with a lone frame header", loneHeader, true},
+      {"3 MB of junk", std::string(3 * 1024 * 1024, 'x'), true},
+      {"3 MB of empty ID3v2 tags, then 3 MB of junk", emptyTags + std::string(3 * 1024 * 1024, 'x'), true},
+      {"more empty ID3v2 tags than the walk through them reads",
+       EmptyId3v2Tags(audio::kMp3MostHeadReads * audio::kMp3HeadRead / 10 + 100), false},
+      {"junk as long as the search", std::string(audio::kMp3SearchLength, 'x'), false},
+      {"cover art longer than the search, then junk as long as the search",
+       coverArt + std::string(audio::kMp3SearchLength, 'x'), false},
+      {"random bytes as long as the search", noise, false},
   };
   int number = 0;
   for (const auto& c : cases) {
@@ -96,10 +123,18 @@ TEST_F(AudioLibraryTest, AnMp3IsFoundWhereverItsAudioStarts) {
     const std::string name = "halden_placed_" + std::to_string(number++) + ".mp3";
     const std::string path = WriteBytes(name.c_str(), c.before + tone);
     const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
-    EXPECT_NE(stream, 0u) << "error " << BASS_ErrorGetCode();
-    if (stream == 0) continue;
-    EXPECT_EQ(BASS_StreamGetLength(stream), length);
-    EXPECT_TRUE(BASS_StreamFree(stream));
+    if (c.opens) {
+      EXPECT_NE(stream, 0u) << "error " << BASS_ErrorGetCode();
+      if (stream != 0) {
+        EXPECT_EQ(BASS_StreamGetLength(stream), length);
+      }
+    } else {
+      EXPECT_EQ(stream, 0u);
+      EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEFORM);
+    }
+    if (stream != 0) {
+      EXPECT_TRUE(BASS_StreamFree(stream));
+    }
   }
 }
 
