@@ -170,14 +170,20 @@ Function DirectoryPageLeave
   ${EndIf}
 FunctionEnd
 
+; Ends an installation that cannot be made: says why (silently too, where it is not shown) and
+; ends with exit code 2.
+!macro StopInstallation TEXT
+  MessageBox MB_OK|MB_ICONSTOP "${TEXT}" /SD IDOK
+  SetErrorLevel 2
+  Quit
+!macroend
+
 ; Every write before a call of this sets the error flag when it fails (a folder or key without
 ; write access, a folder in the way of a file): the installation then says so and ends with exit
 ; code 2, instead of leaving a saver that cannot find its files.
 Function StopIfAWriteFailed
   ${If} ${Errors}
-    MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} could not be installed completely: some files or registry values could not be written. Run the setup program again as an administrator." /SD IDOK
-    SetErrorLevel 2
-    Quit
+    !insertmacro StopInstallation "${PRODUCT} could not be installed completely: some files or registry values could not be written. Run the setup program again as an administrator."
   ${EndIf}
 FunctionEnd
 
@@ -244,9 +250,7 @@ Section "${PRODUCT}" SectionProgram
   ; anything is written.
   Call CheckFolderNameFitsCodePage
   ${If} $1 = 0
-    MessageBox MB_OK|MB_ICONSTOP "${FOLDER_NAME_REFUSED}" /SD IDOK
-    SetErrorLevel 2
-    Quit
+    !insertmacro StopInstallation "${FOLDER_NAME_REFUSED}"
   ${EndIf}
   Call InstallFolderValue
   Call RemoveInstallationElsewhere

@@ -220,18 +220,25 @@ rm -f "$system_folder/BASS.dll"
 echo "== 6. an installation over version 2.10 gives back its count of the BASS.dll it put into the system folder"
 # Version 2.10 copied BASS.dll into the system folder and counted it in SharedDLLs. With a count of
 # 1 it was the only user and the library goes; with 2 another program counts on it too.
+# The line of SharedDLLs that counts the BASS.dll of the system folder, without its count.
+count_line='HKEY_LOCAL_MACHINE\\.*SharedDLLs|C:\\windows\\system32\\BASS.dll|REG_DWORD|'
+# installed_2_10 COUNT: the prefix as version 2.10 leaves it, its BASS.dll in the system folder
+# counted COUNT times.
+installed_2_10() {
+  cp "$bin/BASS.dll" "$system_folder/BASS.dll"
+  wine reg add "$shared_dlls" /v 'C:\windows\system32\BASS.dll' /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  wine reg add "$uninstall_key" /v DisplayVersion /d 2.10 /f >/dev/null 2>&1
+}
 for earlier in '1|gone' '2|kept'; do
   count=${earlier%|*} expected=${earlier#*|}
-  cp "$bin/BASS.dll" "$system_folder/BASS.dll"
-  wine reg add "$shared_dlls" /v 'C:\windows\system32\BASS.dll' /t REG_DWORD /d "$count" /f >/dev/null 2>&1
-  wine reg add "$uninstall_key" /v DisplayVersion /d 2.10 /f >/dev/null 2>&1
+  installed_2_10 "$count"
   halden_run_setup "$setup" "$folder_windows" || fault "the setup program failed over 2.10 (exit code $?)"
   if [ "$expected" = gone ]; then
     [ ! -e "$system_folder/BASS.dll" ] || fault "the BASS.dll that 2.10 alone counted on is still in the system folder"
     registry_lines "$shared_dlls" | grep -qi 'BASS.dll' && fault "the count of 2.10's BASS.dll is left in SharedDLLs"
   else
     [ -f "$system_folder/BASS.dll" ] || fault "the BASS.dll that another program counts on was removed"
-    registry_lines "$shared_dlls" | grep -qix 'HKEY_LOCAL_MACHINE\\.*SharedDLLs|C:\\windows\\system32\\BASS.dll|REG_DWORD|0x1' ||
+    registry_lines "$shared_dlls" | grep -qix "${count_line}0x1" ||
       fault "the count of 2.10's BASS.dll was not given back"
     wine reg delete "$shared_dlls" /v 'C:\windows\system32\BASS.dll' /f >/dev/null 2>&1
     rm -f "$system_folder/BASS.dll"
@@ -248,11 +255,8 @@ echo "== 7. an installation that cannot write everything fails and says so, and 
 # the next one, that succeeds, gives back 2.10's part of it, once.
 folder_windows='C:\Jammed'
 folder=$(winepath -u "$folder_windows" 2>/dev/null)
-count_line='HKEY_LOCAL_MACHINE\\.*SharedDLLs|C:\\windows\\system32\\BASS.dll|REG_DWORD|'
 for blocked in "Orvanta 3D Halden.exe" Uninstall.exe; do
-  cp "$bin/BASS.dll" "$system_folder/BASS.dll"
-  wine reg add "$shared_dlls" /v 'C:\windows\system32\BASS.dll' /t REG_DWORD /d 2 /f >/dev/null 2>&1
-  wine reg add "$uninstall_key" /v DisplayVersion /d 2.10 /f >/dev/null 2>&1
+  installed_2_10 2
   mkdir -p "$folder/$blocked/in the way"
   halden_run_setup "$setup" "$folder_windows"
   status=$?

@@ -19,26 +19,6 @@ std::string InstallFolder() { return ProgramFolder() + "\\e2e install"; }
 // started.
 std::string ConfiguratorStandIn() { return ProgramFolder() + "\\e2e standin\\" + kConfiguratorFile; }
 
-void SetSettingsDword(const char* name, DWORD value) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  EXPECT_EQ(RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)),
-            ERROR_SUCCESS);
-  RegCloseKey(key);
-}
-
-// A DWORD of the settings, or nothing when it cannot be read.
-std::optional<DWORD> SettingsDword(const char* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
-  DWORD value = 0, type = 0, size = sizeof(value);
-  const LONG status = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-  RegCloseKey(key);
-  if (status != ERROR_SUCCESS || type != REG_DWORD) return std::nullopt;
-  return value;
-}
-
 // The texts of the message boxes a process shows.
 std::string MessageBoxTexts(DWORD process) {
   std::string texts;
@@ -182,7 +162,7 @@ TEST_F(SaverProgram, FullScreenEndsOnAKeyAndWritesTheSettings) {
   for (const Case& c : {Case{"default settings", std::nullopt, 1}, Case{"VSYNC on", 2, 2}}) {
     SCOPED_TRACE(c.name);
     ClearUserSettings();
-    if (c.vsync) SetSettingsDword("VSYNC", *c.vsync);
+    if (c.vsync) ASSERT_TRUE(SetRegistryDword(HKEY_CURRENT_USER, kSettingsKey, "VSYNC", *c.vsync));
     const int saver = StartSaver("/s");
     HWND window = nullptr;
     ASSERT_TRUE(WaitFor(WindowShown(window, kSaverClass, nullptr, ProcessId(saver)), 60)) << "no saver window appeared";
@@ -196,7 +176,7 @@ TEST_F(SaverProgram, FullScreenEndsOnAKeyAndWritesTheSettings) {
     ASSERT_TRUE(Ended(saver, 60)) << "a key did not end the saver";
     EXPECT_EQ(ExitCode(saver), 0u);
     EXPECT_EQ(SettingsValueCount(), 16u);
-    EXPECT_EQ(SettingsDword("VSYNC"), c.vsyncWritten);
+    EXPECT_EQ(ReadRegistryDword(HKEY_CURRENT_USER, kSettingsKey, "VSYNC"), c.vsyncWritten);
     EXPECT_EQ(GetFileAttributesA(MarkerFile().c_str()), INVALID_FILE_ATTRIBUTES);
   }
 }
