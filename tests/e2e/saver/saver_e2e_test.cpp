@@ -162,7 +162,9 @@ TEST_F(SaverProgram, FullScreenEndsOnAKeyAndWritesTheSettings) {
   for (const Case& c : {Case{"default settings", std::nullopt, 1}, Case{"VSYNC on", 2, 2}}) {
     SCOPED_TRACE(c.name);
     ClearUserSettings();
-    if (c.vsync) ASSERT_TRUE(SetRegistryDword(HKEY_CURRENT_USER, kSettingsKey, "VSYNC", *c.vsync));
+    if (c.vsync) {
+      ASSERT_TRUE(SetRegistryDword(HKEY_CURRENT_USER, kSettingsKey, "VSYNC", *c.vsync));
+    }
     const int saver = StartSaver("/s");
     HWND window = nullptr;
     ASSERT_TRUE(WaitFor(WindowShown(window, kSaverClass, nullptr, ProcessId(saver)), 60)) << "no saver window appeared";
